@@ -1,0 +1,69 @@
+// Frames: a blanked box with a single or double border, and the menu setting's shadow.
+
+#include "console/menu_colors.h"
+#include "console/render.h"
+#include "console/screen.h"
+
+namespace console {
+namespace {
+
+struct BorderSet {
+  std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+
+constexpr BorderSet kSingleBorder{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+constexpr BorderSet kDoubleBorder{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+
+bool InGrid(int column, int row) {
+  return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
+}
+
+void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+  if (!InGrid(column, row)) return;
+  CellAt(column, row) = Cell{character, attribute};
+  MarkChanged(column, row);
+}
+
+void ShadeCell(int column, int row) {
+  if (!InGrid(column, row)) return;
+  CellAt(column, row).attribute = kShadowAttribute;
+  MarkChanged(column, row);
+}
+
+}  // namespace
+
+void DrawFrame(int style, int foreground, int background, int height, int width, int column,
+               int row) {
+  if (state.monochrome && foreground == kBlue) foreground = kLightGrey;
+  if (state.monochrome && foreground == kBrightBlue) foreground = kBrightWhite;
+  const BorderSet& border = style == 1 ? kSingleBorder : kDoubleBorder;
+  std::uint8_t inside = MakeAttribute(kBlack, background);
+  std::uint8_t edge = MakeAttribute(foreground, background);
+  int right = column + width - 1;
+  int bottom = row + height - 1;
+  for (int y = row; y <= bottom; ++y) {
+    for (int x = column; x <= right; ++x) SetCell(x, y, ' ', inside);
+  }
+  for (int x = column + 1; x < right; ++x) {
+    SetCell(x, row, border.horizontal, edge);
+    SetCell(x, bottom, border.horizontal, edge);
+  }
+  for (int y = row + 1; y < bottom; ++y) {
+    SetCell(column, y, border.vertical, edge);
+    SetCell(right, y, border.vertical, edge);
+  }
+  SetCell(column, row, border.topLeft, edge);
+  SetCell(right, row, border.topRight, edge);
+  SetCell(column, bottom, border.bottomLeft, edge);
+  SetCell(right, bottom, border.bottomRight, edge);
+  if (menuColors.shadow == 1) {
+    // The shadow keeps the characters under it and darkens them.
+    for (int y = row + 1; y <= bottom; ++y) {
+      ShadeCell(right + 1, y);
+      ShadeCell(right + 2, y);
+    }
+    for (int x = column + 2; x < column + 2 + width; ++x) ShadeCell(x, bottom + 1);
+  }
+}
+
+}  // namespace console

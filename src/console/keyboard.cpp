@@ -1,0 +1,206 @@
+// Key and mouse input: bytes from the terminal go through the key decoder into a small queue
+// of events; the key operations take keys from it. A wait flushes the screen first and then
+// blocks in poll() until input, its deadline, or a lone ESC's timeout.
+
+#include "console/keyboard.h"
+
+#include "console/mouse.h"
+#include "console/render.h"
+#include "console/screen.h"
+#include "host/clock.h"
+#include "host/terminal.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t kQueueCapacity = 64;
+
+struct InputQueue {
+  host::KeyDecoder decoder;
+  host::InputEvent events[kQueueCapacity];
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
+InputQueue input;
+
+void Pop() {
+  input.first = (input.first + 1) % kQueueCapacity;
+  --input.count;
+}
+
+void Push(const host::InputEvent& event) {
+  if (input.count == kQueueCapacity) Pop();  // a full queue drops its oldest event
+  input.events[(input.first + input.count) % kQueueCapacity] = event;
+  ++input.count;
+}
+
+host::InputEvent& Front() { return input.events[input.first]; }
+
+void PushFront(const host::InputEvent& event) {
+  if (input.count == kQueueCapacity) return;
+  input.first = (input.first + kQueueCapacity - 1) % kQueueCapacity;
+  input.events[input.first] = event;
+  ++input.count;
+}
+
+void Decode() {
+  host::InputEvent event;
+  while (input.count < kQueueCapacity && host::NextInput(input.decoder, host::Now(), event)) Push(event);
+}
+
+// Handles what the signal handlers asked for: a resize or a resume paints everything again.
+void ServiceSignals() {
+  bool repaint = host::TakeRepaintRequest();
+  if (host::TakeResizeRequest()) {
+    host::TerminalSize size;
+    if (host::QueryTerminalSize(size)) SetTerminalSize(size.columns, size.rows);
+    repaint = true;
+  }
+  if (repaint) {
+    RepaintAll();
+    Flush();
+  }
+}
+
+// Reads whatever input is there, without waiting.
+void ReadAvailable() {
+  unsigned char bytes[256];
+  for (;;) {
+    std::size_t room = host::kDecoderCapacity - input.decoder.length;
+    if (room > sizeof bytes) room = sizeof bytes;
+    if (room == 0) break;
+    std::size_t got = host::ReadInput(bytes, room);
+    if (got == 0) break;
+    host::FeedBytes(input.decoder, bytes, got, host::Now());
+    Decode();
+    if (got < room) break;
+  }
+  Decode();
+}
+
+bool HasKeyQueued() {
+  for (std::size_t i = 0; i < input.count; ++i) {
+    if (input.events[(input.first + i) % kQueueCapacity].kind == host::InputKind::key) return true;
+  }
+  return false;
+}
+
+bool AnyEventQueued() { return input.count > 0; }
+
+// Waits until ready() holds or the deadline passes; no deadline when hasDeadline is false.
+bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadline) {
+  for (;;) {
+    ServiceSignals();
+    ReadAvailable();
+    if (ready()) return true;
+    if (hasDeadline && host::Now() >= deadline) return false;
+    Flush();
+    host::Clock::time_point wake = deadline;
+    bool timed = hasDeadline;
+    host::Clock::time_point pending;
+    if (host::PendingDeadline(input.decoder, pending) && (!timed || pending < wake)) {
+      wake = pending;
+      timed = true;
+    }
+    host::WaitForInput(timed ? host::MillisecondsUntil(wake) : -1);
+  }
+}
+
+void NoteMouse(const host::InputEvent& event) {
+  if (event.button != 0) return;
+  if (event.kind == host::InputKind::mousePress) {
+    mouse.leftDown = true;
+    mouse.pressColumn = event.column;
+    mouse.pressRow = event.row;
+  } else {
+    mouse.leftDown = false;
+  }
+}
+
+}  // namespace
+
+bool WaitForEvent(int timeoutMs) {
+  if (timeoutMs < 0) return WaitUntil(AnyEventQueued, false, {});
+  return WaitUntil(AnyEventQueued, true, host::Now() + std::chrono::milliseconds(timeoutMs));
+}
+
+bool NextEventIsKey() { return input.count > 0 && Front().kind == host::InputKind::key; }
+
+bool TakeMouseEvent(host::InputEvent& event) {
+  if (input.count == 0 || Front().kind == host::InputKind::key) return false;
+  event = Front();
+  Pop();
+  NoteMouse(event);
+  return true;
+}
+
+std::uint16_t WaitKey() {
+  state.escPressed = false;
+  for (;;) {
+    WaitUntil(AnyEventQueued, false, {});
+    host::InputEvent event = Front();
+    Pop();
+    if (event.kind == host::InputKind::key) {
+      if (event.key == host::kKeyEsc) state.escPressed = true;
+      return event.key;
+    }
+    NoteMouse(event);
+    // With a mouse, a press of the left button is Enter.
+    if (mouse.present && event.kind == host::InputKind::mousePress && event.button == 0) {
+      return host::kKeyEnter;
+    }
+  }
+}
+
+void FlushAndReadKey() {
+  ReadAvailable();
+  input.count = 0;
+  for (;;) {
+    WaitUntil(AnyEventQueued, false, {});
+    host::InputEvent event = Front();
+    Pop();
+    if (event.kind != host::InputKind::key) {
+      NoteMouse(event);
+      continue;
+    }
+    if (event.key == host::kKeyEsc) state.escPressed = true;
+    // The first read of an extended key gives 0; its scan code stays to be read next.
+    if (event.key > 0xFF) {
+      host::InputEvent rest;
+      rest.key = static_cast<std::uint16_t>(event.key >> 8);
+      PushFront(rest);
+    }
+    return;
+  }
+}
+
+bool KeyWaiting() {
+  state.escPressed = false;
+  ServiceSignals();
+  ReadAvailable();
+  return HasKeyQueued();
+}
+
+void FlushKeys() {
+  while (KeyWaiting()) {
+    while (!NextEventIsKey()) {
+      host::InputEvent event;
+      TakeMouseEvent(event);
+    }
+    WaitKey();
+  }
+  // Mouse reports typed ahead go too: they must not choose anything either.
+  host::InputEvent event;
+  while (TakeMouseEvent(event)) {
+  }
+  state.escPressed = false;
+}
+
+void DelayTicks(int ticks) {
+  state.escPressed = false;
+  // Mouse reports do not end the wait; they stay queued behind it.
+  WaitUntil(HasKeyQueued, true, host::Now() + ticks * host::kTick);
+}
+
+}  // namespace console

@@ -1,0 +1,24 @@
+// Keys and mouse reports as the front end reads them: one key at a time, waits on the clock,
+// typed-ahead keys tested and discarded. Every wait blocks in poll(), never in a loop.
+#pragma once
+
+#include <cstdint>
+
+#include "host/key_decoder.h"
+
+namespace console {
+
+std::uint16_t WaitKey();
+void FlushAndReadKey();
+void FlushKeys();
+bool KeyWaiting();
+void DelayTicks(int ticks);
+
+// For the pickers: waits until a key or a mouse report is queued (timeoutMs -1: no limit).
+bool WaitForEvent(int timeoutMs);
+bool NextEventIsKey();
+// Takes a queued mouse report off the queue, updating the button state; false when the next
+// event is not a mouse report.
+bool TakeMouseEvent(host::InputEvent& event);
+
+}  // namespace console

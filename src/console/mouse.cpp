@@ -1,0 +1,46 @@
+// The mouse over xterm's SGR mouse reports: detected once per run at the first menu or list.
+
+#include "console/mouse.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "console/render.h"
+#include "host/terminal.h"
+
+namespace console {
+
+MouseState mouse;
+
+void DetectMouse() {
+  if (mouse.detectionDone) return;
+  mouse.detectionDone = true;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb" ||
+      !host::OutputIsTerminal()) {
+    return;
+  }
+  RenderMouseReporting(true);
+  mouse.present = true;
+}
+
+// A terminal draws no pointer of its own to show or hide.
+void ShowMouse() {}
+void HideMouse() {}
+
+bool MouseLeftDown(int& column, int& row) {
+  column = mouse.pressColumn;
+  row = mouse.pressRow;
+  return mouse.leftDown;
+}
+
+void SuspendMouse() {
+  if (mouse.present) RenderMouseReporting(false);
+  mouse.leftDown = false;
+}
+
+void ResumeMouse() {
+  if (mouse.present) RenderMouseReporting(true);
+}
+
+}  // namespace console

@@ -1,0 +1,28 @@
+// The renderer: brings the real terminal up to date from the grid, sending only the cells
+// that changed, with the fewest bytes, in one write per flush.
+#pragma once
+
+#include <cstdint>
+
+namespace console {
+
+// Sizes the renderer's record for a new grid; every cell counts as unknown.
+void ResetRenderer();
+// A cell of the grid changed (1-based).
+void MarkChanged(int column, int row);
+// The grid scrolled up one row: the terminal scrolls too.
+void RenderScroll(std::uint8_t fillAttribute);
+void RenderBell();
+// Turns mouse reporting on or off in order with the cells already queued.
+void RenderMouseReporting(bool on);
+// Sends everything queued and the changed cells, in one write.
+void Flush();
+// A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
+// later changes go out cell by cell.
+void ForgetTerminalContents();
+// The terminal was resized or resumed: paint the whole grid again, clipped to its size.
+void RepaintAll();
+// The part of the grid the terminal can show.
+void SetTerminalSize(int columns, int rows);
+
+}  // namespace console

@@ -1,0 +1,141 @@
+// The grid and the screen operations: detecting the screen, clearing, colours, the cursor,
+// teletype output and scrolling.
+
+#include "console/screen.h"
+
+#include <cstdlib>
+
+#include "console/render.h"
+#include "host/terminal.h"
+
+namespace console {
+
+ConsoleState state;
+
+std::uint8_t MakeAttribute(int foreground, int background, bool blink) {
+  return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F) |
+                                   (blink ? kBlinkBit : 0));
+}
+
+Cell& CellAt(int column, int row) {
+  return state.cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(state.columns) +
+                     static_cast<std::size_t>(column - 1)];
+}
+
+static bool NoColourWanted() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return true;
+  int colours = host::TerminalColourCount();
+  // A terminal whose terminfo entry names fewer than 8 colours (or none) is monochrome.
+  return colours != host::kUnknownTerminal && colours < 8;
+}
+
+void DetectScreen() {
+  host::TerminalSize size;
+  int columns = kMinColumns;
+  int rows = kMinRows;
+  if (host::QueryTerminalSize(size)) {
+    columns = size.columns < kMinColumns ? kMinColumns : size.columns;
+    // Like the BIOS rule: the terminal's own height when it has 22 rows or more, else 25.
+    rows = size.rows >= 22 ? size.rows : kMinRows;
+    if (rows < kMinRows) rows = kMinRows;
+    SetTerminalSize(size.columns, size.rows);
+  } else {
+    SetTerminalSize(kMinColumns, kMinRows);
+  }
+  state.monochrome = NoColourWanted();
+  if (columns != state.columns || rows != state.rows || state.cells.empty()) {
+    state.columns = columns;
+    state.rows = rows;
+    state.cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
+    if (state.cursorColumn > columns) state.cursorColumn = columns;
+    if (state.cursorRow > rows) state.cursorRow = rows;
+    ResetRenderer();
+  }
+}
+
+void InitConsole() { host::StartTerminal(); }
+
+static void FillGrid(std::uint8_t attribute) {
+  for (int row = 1; row <= state.rows; ++row) {
+    for (int column = 1; column <= state.columns; ++column) {
+      Cell& cell = CellAt(column, row);
+      cell = Cell{' ', attribute};
+      MarkChanged(column, row);
+    }
+  }
+  state.cursorColumn = 1;
+  state.cursorRow = 1;
+}
+
+void ClearScreen(int foreground, int background) {
+  state.foreground = state.baseForeground = foreground;
+  state.background = state.baseBackground = background;
+  FillGrid(MakeAttribute(foreground, background));
+}
+
+void ClearScreenPlain() { FillGrid(kPlainAttribute); }
+
+void SetColors(int foreground, int background) {
+  if (state.monochrome && foreground == kBrightBlue) foreground = kBrightWhite;
+  state.foreground = state.baseForeground = foreground;
+  state.background = state.baseBackground = background;
+  state.baseForegroundTaken = false;
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1) column = 1;
+  if (row < 1) row = 1;
+  if (column > state.columns) column = state.columns;
+  if (row > state.rows) row = state.rows;
+  state.cursorColumn = column;
+  state.cursorRow = row;
+}
+
+void ResetTextColors() {
+  state.foreground = state.baseForeground;
+  state.background = state.baseBackground;
+  state.blink = false;
+  state.reverse = false;
+  state.baseForegroundTaken = false;
+}
+
+void ScrollUp(std::uint8_t fillAttribute) {
+  std::size_t width = static_cast<std::size_t>(state.columns);
+  for (std::size_t i = 0; i + width < state.cells.size(); ++i) state.cells[i] = state.cells[i + width];
+  for (int column = 1; column <= state.columns; ++column) CellAt(column, state.rows) = Cell{' ', fillAttribute};
+  RenderScroll(fillAttribute);
+}
+
+// Moves the cursor one cell on after a character was put, as the teletype does.
+static void AdvanceCursor() {
+  if (state.cursorColumn < state.columns) {
+    ++state.cursorColumn;
+    return;
+  }
+  state.cursorColumn = 1;
+  if (state.cursorRow < state.rows) {
+    ++state.cursorRow;
+    return;
+  }
+  ScrollUp(CellAt(state.columns, state.rows).attribute);
+}
+
+void PutCharacter(std::uint8_t character, std::uint8_t attribute) {
+  Cell& cell = CellAt(state.cursorColumn, state.cursorRow);
+  cell = Cell{character, attribute};
+  MarkChanged(state.cursorColumn, state.cursorRow);
+  AdvanceCursor();
+}
+
+void PutCharacterKeepColours(std::uint8_t character) {
+  Cell& cell = CellAt(state.cursorColumn, state.cursorRow);
+  cell.character = character;
+  MarkChanged(state.cursorColumn, state.cursorRow);
+  AdvanceCursor();
+}
+
+void HideCursor() { state.cursorHidden = true; }
+void RestoreCursor() { state.cursorHidden = false; }
+
+}  // namespace console

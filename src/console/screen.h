@@ -1,0 +1,77 @@
+// The text screen: a grid of code page 437 cells with attributes, the cursor, the colour
+// pairs and the drawing operations the front end builds every screen with.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "text/fixed_text.h"
+
+namespace console {
+
+constexpr int kMinColumns = 80;
+constexpr int kMinRows = 25;
+constexpr int kBlinkBit = 128;
+constexpr std::uint8_t kShadowAttribute = 0x08;  // dark grey on black
+constexpr std::uint8_t kPlainAttribute = 0x07;   // light grey on black
+
+enum Colour : int {
+  kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
+  kDarkGrey, kBrightBlue, kBrightGreen, kBrightCyan, kBrightRed, kBrightMagenta, kYellow,
+  kBrightWhite,
+};
+
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = kPlainAttribute;  // background x 16 + foreground, + 128 blinking
+  bool operator==(const Cell&) const = default;
+};
+
+struct ConsoleState {
+  int columns = kMinColumns;
+  int rows = kMinRows;
+  bool monochrome = false;
+  int foreground = kLightGrey;  // current pair
+  int background = kBlack;
+  int baseForeground = kLightGrey;
+  int baseBackground = kBlack;
+  bool blink = false;
+  bool reverse = false;
+  bool baseForegroundTaken = false;
+  int cursorColumn = 1;  // 1-based
+  int cursorRow = 1;
+  bool cursorHidden = false;
+  bool escPressed = false;
+  std::vector<Cell> cells;  // rows x columns, row by row
+};
+
+extern ConsoleState state;
+
+std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
+Cell& CellAt(int column, int row);  // 1-based, inside the grid
+
+void DetectScreen();
+void InitConsole();
+void ClearScreen(int foreground, int background);
+void ClearScreenPlain();
+void SetColors(int foreground, int background);
+void MoveCursor(int column, int row);
+void WriteText(const text::FixedText& source);
+void WriteText(const char* literal);
+void WritePlain(const text::FixedText& source);
+void WritePlain(const char* literal);
+void ResetTextColors();
+void DrawFrame(int style, int foreground, int background, int height, int width, int column,
+               int row);
+void HideCursor();
+void RestoreCursor();
+
+// Puts one character at the cursor with the given attribute and advances the cursor, as the
+// teletype does: to the next row past the last column, scrolling after the bottom-right cell.
+void PutCharacter(std::uint8_t character, std::uint8_t attribute);
+// Changes only the character of the cell at the cursor and advances.
+void PutCharacterKeepColours(std::uint8_t character);
+// Scrolls the whole screen up one row; the new last row is blank in the given attribute.
+void ScrollUp(std::uint8_t fillAttribute);
+
+}  // namespace console

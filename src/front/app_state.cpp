@@ -1,0 +1,11 @@
+// The one AppState of the run and the two work texts.
+
+#include "front/app_state.h"
+
+namespace front {
+
+AppState appState;
+text::FixedText workText;
+text::FixedText workText2;
+
+}  // namespace front

@@ -1,0 +1,32 @@
+// The front end's one state record and its two work texts.
+#pragma once
+
+#include <cstdint>
+
+#include "text/fixed_text.h"
+
+namespace front {
+
+// The flags hold this value when set and 0 when clear; they are tested for equality with it.
+constexpr std::int16_t kFlagSet = 5;
+
+enum Action : std::int16_t { kEditText = 0, kEditAnsi = 1, kView = 2 };
+
+struct AppState {
+  text::FixedText selectedFile;
+  text::FixedText textEditorCommand;
+  text::FixedText ansiEditorCommand;
+  text::FixedText viewerCommand;
+  std::int16_t action = kEditText;
+  std::int16_t selectionError = 0;
+  std::int16_t setupHelpForced = 0;
+};
+
+extern AppState appState;
+
+// Scratch texts for composing a display copy, a label, an operand or a command line; every
+// step fills one before it reads it.
+extern text::FixedText workText;
+extern text::FixedText workText2;
+
+}  // namespace front

@@ -1,0 +1,19 @@
+// Code page 437: each byte's Unicode character as the PC shows it (controls as their glyphs),
+// and the way back from a Unicode character to its byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+// The Unicode code point that byte b shows as (0x00 shows as a blank).
+char32_t Cp437ToUnicode(unsigned char b);
+
+// Writes the UTF-8 form of byte b's glyph to out (room for 4 bytes); returns its length.
+std::size_t Cp437ToUtf8(unsigned char b, char* out);
+
+// The code page 437 byte that shows code point c, or -1 when it has none.
+int UnicodeToCp437(char32_t c);
+
+}  // namespace host

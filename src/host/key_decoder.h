@@ -1,0 +1,71 @@
+// The key decoder: terminal input bytes and their arrival times in, PC key codes and mouse
+// reports out. Pure: no I/O inside, so it is tested with scripts of bytes and times.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a lone ESC waits for the rest of a sequence before it counts as the ESC key.
+constexpr std::chrono::milliseconds kLoneEscTimeout{30};
+
+// PC scan codes x 256 of the extended keys.
+enum KeyCode : std::uint16_t {
+  kKeyEnter = 13,
+  kKeyEsc = 27,
+  kKeyTab = 9,
+  kKeyBackspace = 8,
+  kKeyShiftTab = 0x0F00,
+  kKeyF1 = 0x3B00, kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF5 = 0x3F00,
+  kKeyF6 = 0x4000, kKeyF7 = 0x4100, kKeyF8 = 0x4200, kKeyF9 = 0x4300, kKeyF10 = 0x4400,
+  kKeyHome = 0x4700,
+  kKeyUp = 0x4800,
+  kKeyPageUp = 0x4900,
+  kKeyLeft = 0x4B00,
+  kKeyRight = 0x4D00,
+  kKeyEnd = 0x4F00,
+  kKeyDown = 0x5000,
+  kKeyPageDown = 0x5100,
+  kKeyInsert = 0x5200,
+  kKeyDelete = 0x5300,
+  kKeyF11 = 0x8500,
+  kKeyF12 = 0x8600,
+};
+
+enum class InputKind : std::uint8_t { key, mousePress, mouseRelease };
+
+struct InputEvent {
+  InputKind kind = InputKind::key;
+  std::uint16_t key = 0;  // for InputKind::key
+  int button = 0;         // mouse: 0 left, 1 middle, 2 right, 64/65 wheel
+  int column = 0;         // mouse: 1-based cell
+  int row = 0;
+};
+
+constexpr std::size_t kDecoderCapacity = 512;
+
+struct KeyDecoder {
+  unsigned char bytes[kDecoderCapacity] = {};
+  std::size_t length = 0;
+  Clock::time_point lastByteTime{};
+  bool lastWasCr = false;  // a LF right after a CR is the same Enter
+};
+
+// Appends input bytes; returns how many were taken (fewer when the buffer is full:
+// take events out with NextInput and feed the rest again).
+std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_t count,
+                      Clock::time_point now);
+
+// Takes the next complete event out of the buffer. False when the buffer is empty or holds
+// only the start of a sequence that may still complete (see PendingDeadline).
+bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event);
+
+// When the buffer holds an incomplete sequence: true, and the time at which it will be
+// settled (a lone ESC becomes the ESC key, any other fragment is dropped).
+bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline);
+
+}  // namespace host

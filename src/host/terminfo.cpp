@@ -1,0 +1,41 @@
+// What the terminal's terminfo entry says: its colour count and whether it erases with the
+// current background. Read through the terminfo interface alone, no curses screen.
+
+#include "host/terminal.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+// Included last: the terminfo header defines macros named like ordinary words.
+#include <curses.h>
+#include <term.h>
+
+namespace host {
+namespace {
+
+bool loaded = false;
+bool entryFound = false;
+
+void LoadTerminfo() {
+  if (loaded) return;
+  loaded = true;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return;
+  int error = 0;
+  entryFound = setupterm(term, STDOUT_FILENO, &error) == OK;
+}
+
+}  // namespace
+
+int TerminalColourCount() {
+  LoadTerminfo();
+  if (!entryFound) return kUnknownTerminal;
+  return tigetnum(const_cast<char*>("colors"));
+}
+
+bool TerminalErasesWithBackground() {
+  LoadTerminfo();
+  return entryFound && tigetflag(const_cast<char*>("bce")) > 0;
+}
+
+}  // namespace host

@@ -1,0 +1,131 @@
+// Text expansion: %NAME% environment references, %0 to %9 for the program's own path and
+// command-line words, and tilde escapes, all within the 128 characters of a FixedText.
+#include <unistd.h>
+
+#include "text/fixed_text.h"
+
+namespace text {
+
+namespace {
+
+constexpr int kArgumentWords = 9;  // %1 to %9
+
+// Kept as copies so that a caller's argv need not outlive the call.
+char programWords[kArgumentWords][kMaxPieceLength + 1] = {};
+
+// The result being produced; full at 128 characters, after which the scan stops.
+struct Output {
+  FixedText text;
+  std::size_t length = 0;
+};
+
+bool IsFull(const Output& out) { return out.length >= kMaxTextLength; }
+
+void Put(Output& out, char c) {
+  if (!IsFull(out)) out.text.chars[out.length++] = c;
+}
+
+// A substituted value, of which at most 121 characters are used.
+void PutValue(Output& out, const char* value) {
+  if (value == nullptr) return;
+  for (std::size_t i = 0; i < kMaxPieceLength && value[i] != '\0' && !IsFull(out); ++i) {
+    Put(out, value[i]);
+  }
+}
+
+void PutProgramPath(Output& out) {
+  // readlink cuts a longer path silently, which is exactly the 121-character cut of a value.
+  char path[kMaxPieceLength + 1] = {};
+  const ssize_t got = readlink("/proc/self/exe", path, kMaxPieceLength);
+  if (got > 0) {
+    path[got] = '\0';
+    PutValue(out, path);
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void SetProgramArguments(int argc, char** argv) {
+  for (int word = 0; word < kArgumentWords; ++word) {
+    char* copy = programWords[word];
+    copy[0] = '\0';
+    if (argv == nullptr || word + 1 >= argc || argv[word + 1] == nullptr) continue;
+    const char* source = argv[word + 1];
+    std::size_t i = 0;
+    for (; i < kMaxPieceLength && source[i] != '\0'; ++i) copy[i] = source[i];
+    copy[i] = '\0';
+  }
+}
+
+FixedText ExpandText(const FixedText& source, TildeRule rule) {
+  const char* in = source.chars;
+  const std::size_t end = Length(source);
+  Output out;
+  std::size_t i = 0;
+  while (i < end && !IsFull(out)) {
+    const char c = in[i];
+    if (c == '%') {
+      const char next = i + 1 < end ? in[i + 1] : '\0';
+      if (next == '\0' || next == ' ') {
+        Put(out, '%');
+        i += 1;
+      } else if (next == '%') {
+        i += 2;
+      } else if (IsDigit(next)) {
+        if (next == '0') {
+          PutProgramPath(out);
+        } else {
+          PutValue(out, programWords[next - '1']);
+        }
+        i += 2;
+      } else {
+        std::size_t close = i + 1;
+        while (close < end && in[close] != '%' && in[close] != '\r') ++close;
+        // A reference that is never closed ends the whole text, not just itself.
+        if (close >= end || in[close] != '%') break;
+        char name[kMaxTextLength + 1] = {};
+        for (std::size_t n = i + 1; n < close; ++n) name[n - i - 1] = in[n];
+        PutValue(out, FindEnvironment(name));
+        i = close + 1;
+      }
+    } else if (c == '~') {
+      if (i + 1 >= end) {
+        if (rule == TildeRule::kept) Put(out, '~');
+        break;
+      }
+      const char next = in[i + 1];
+      if (rule == TildeRule::kept) {
+        Put(out, '~');
+        Put(out, next);
+        i += 2;
+      } else if (IsDigit(next)) {
+        unsigned code = 0;
+        i += 1;
+        while (i < end && IsDigit(in[i])) {
+          code = (code * 10 + static_cast<unsigned>(in[i] - '0')) % 256;
+          ++i;
+        }
+        // A code of 0 is the text's end, like any zero byte.
+        if (code == 0) break;
+        Put(out, static_cast<char>(static_cast<unsigned char>(code)));
+      } else if (next == '<') {
+        // Left for WriteText, which shows it as a plain "<" instead of opening a colour tag.
+        Put(out, '~');
+        Put(out, '<');
+        i += 2;
+      } else {
+        Put(out, next);
+        i += 2;
+      }
+    } else {
+      Put(out, c);
+      i += 1;
+    }
+  }
+  out.text.chars[out.length] = '\0';
+  return out.text;
+}
+
+}  // namespace text
