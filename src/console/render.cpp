@@ -315,6 +315,18 @@ void Flush() {
   renderer.out.clear();
 }
 
+void PrepareTerminalForChild() {
+  ComposeChanges();
+  ParkCursor();
+  if (renderer.cursorHidden != 0) {
+    renderer.out += "\x1b[?25h";
+    renderer.cursorHidden = 0;
+    host::NoteCursorHidden(false);
+  }
+  if (!renderer.out.empty()) host::WriteOutput(renderer.out.data(), renderer.out.size());
+  renderer.out.clear();
+}
+
 void ForgetTerminalContents() {
   for (auto& cell : renderer.shown) cell.known = false;
   for (auto& flag : renderer.changed) flag = 0;

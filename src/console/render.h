@@ -17,6 +17,8 @@ void RenderBell();
 void RenderMouseReporting(bool on);
 // Sends everything queued and the changed cells, in one write.
 void Flush();
+// Sends what is queued and shows the cursor, for a child program to take over.
+void PrepareTerminalForChild();
 // A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
 // later changes go out cell by cell.
 void ForgetTerminalContents();

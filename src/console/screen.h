@@ -60,6 +60,9 @@ void WriteText(const text::FixedText& source);
 void WriteText(const char* literal);
 void WritePlain(const text::FixedText& source);
 void WritePlain(const char* literal);
+// Writes each byte as the character it is in code page 437, in the current colours: no tags,
+// no expansion, no control characters (a file name shows as it is).
+void WriteVerbatim(const char* bytes);
 void ResetTextColors();
 void DrawFrame(int style, int foreground, int background, int height, int width, int column,
                int row);

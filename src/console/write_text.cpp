@@ -185,6 +185,11 @@ void WriteText(const text::FixedText& source) {
 
 void WriteText(const char* literal) { WriteText(text::LiteralText(literal)); }
 
+void WriteVerbatim(const char* bytes) {
+  std::uint8_t attribute = MakeAttribute(state.foreground, state.background, state.blink);
+  for (; *bytes != '\0'; ++bytes) PutCharacter(static_cast<std::uint8_t>(*bytes), attribute);
+}
+
 void WritePlain(const text::FixedText& source) { WritePlainBytes(source.chars); }
 
 void WritePlain(const char* literal) { WritePlainBytes(literal); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "host/directory.h"
 #include "text/fixed_text.h"
 
 namespace front {
@@ -14,6 +15,9 @@ enum Action : std::int16_t { kEditText = 0, kEditAnsi = 1, kView = 2 };
 
 struct AppState {
   text::FixedText selectedFile;
+  // The picked file's whole name as it is on disk: what reaches the tools, never expanded,
+  // never cut, never upper-cased.
+  host::FileName pickedName;
   text::FixedText textEditorCommand;
   text::FixedText ansiEditorCommand;
   text::FixedText viewerCommand;

@@ -4,6 +4,8 @@
 
 #include "console/screen.h"
 #include "front/app_state.h"
+#include "front/configuration.h"
+#include "front/main_screen.h"
 #include "front/program.h"
 
 namespace front {
@@ -14,7 +16,10 @@ int ProgramEntry(int argc, char** argv) {
   // Nothing to give back on this system: the tools get their own processes.
   console::DetectScreen();
   console::InitConsole();
-  ClosingScreen();
+  LoadConfiguration();
+  CompleteConfiguration();
+  // The main loop has no end of its own: the program ends through ClosingScreen or EndProgram.
+  for (;;) MainScreen();
 }
 
 }  // namespace front

@@ -162,15 +162,14 @@ Step DecodeCsi(std::string_view parameters, bool hasIntermediates, unsigned char
   if (!parameters.empty() && parameters[0] == '<' && (finalByte == 'M' || finalByte == 'm')) {
     return SgrMouseStep(parameters.substr(1), finalByte == 'm', length);
   }
-  // Other private parameter strings (< = > ?) are terminal replies and reports, not keys.
-  if (!parameters.empty() && parameters[0] >= 0x3C) return Nothing(length);
-  // Only the first parameter names a key; the ones after it are modifiers.
+  // Only the first parameter names a key; the ones after it are modifiers. Private parameter
+  // strings (terminal replies such as CSI ?1;2c) keep their marker and so match no entry.
   std::string_view first = parameters.substr(0, parameters.find(';'));
   if (finalByte != '~' && first == "1") first = {};  // CSI 1;<m>A is CSI A with modifiers
   char sequence[8];
   if (first.size() + 2 > sizeof sequence) return Nothing(length);
   sequence[0] = '[';
-  std::memcpy(sequence + 1, first.data(), first.size());
+  first.copy(sequence + 1, first.size());
   sequence[first.size() + 1] = static_cast<char>(finalByte);
   return LookUpSequence(std::string_view(sequence, first.size() + 2), length);
 }

@@ -1,0 +1,107 @@
+// The main screen and the mask menu.
+
+#include "front/main_screen.h"
+
+#include "console/keyboard.h"
+#include "console/menu.h"
+#include "console/menu_colors.h"
+#include "console/screen.h"
+#include "front/app_state.h"
+#include "front/file_name.h"
+#include "front/launch.h"
+#include "front/printed_line.h"
+#include "front/program.h"
+
+namespace front {
+namespace {
+
+struct MaskItem {
+  const char* label;
+  const char* mask;  // null for the exit item
+  int visibleRows;
+  bool guard;
+};
+
+// Items 1, 2, 4, 6 and 7 have no closing parenthesis: that is how the menu has always looked.
+constexpr MaskItem kMaskItems[] = {
+    {"1(*.DIR", "*.dir", 5, false},
+    {"2(*.TXT", "*.txt", 5, false},
+    {"3(*.)", "*.", 5, true},
+    {"4(*.SLT", "*.slt", 5, false},
+    {"5(Branovex.*)", "BRANOVEX.*", 5, true},
+    {"6(*.MSG", "*.MSG", 5, false},
+    {"7(*.DOC", "*.DOC", 5, false},
+    {"8(*.*)", "*.*", 8, true},
+    {"X-eXit", nullptr, 0, false},
+};
+
+constexpr int kMaskItemCount = sizeof kMaskItems / sizeof kMaskItems[0];
+
+constexpr const char* kForbiddenParts[] = {".COM", ".EXE", ".ZIP", ".SLC"};
+
+void ShowCommand(const text::FixedText& command, int column) {
+  text::CopyText(workText, command);
+  PrintLine(column, 2, workText);
+}
+
+}  // namespace
+
+void MainScreen() {
+  console::SetMenuColors(11, 1, 10, 0, 14, 6, 14, 1, 1, 1, 2, 1);
+  console::ClearScreen(console::kBrightWhite, console::kBlue);
+  console::SetColors(console::kBrightCyan, console::kRed);
+  PrintLine(3, 1, "  Kestro helps EDIT Branovex files without running Telix\\Branovex  ");
+  console::SetColors(console::kBrightBlue, console::kBlue);
+  ShowCommand(appState.textEditorCommand, 2);
+  ShowCommand(appState.ansiEditorCommand, 27);
+  ShowCommand(appState.viewerCommand, 52);
+  console::SetColors(console::kBrightWhite, console::kBlue);
+  PrintLine(2, 4, "1) Pick search MASK below.     2) Use resulting menu & select a file to ");
+  PrintLine(2, 5, "3) Edit, View, etc.    Check: Are editors, viewer listed above correct? ");
+  console::DrawFrame(1, console::kBrightCyan, console::kCyan, 3, 75, 2, 6);
+  if (appState.selectionError == kFlagSet) {
+    PrintLine(40, 9, "Com,Exe,Zip or SLC selection ERROR");
+  }
+  appState.selectionError = 0;
+  console::FlushKeys();
+  console::DelayTicks(3);
+  MaskMenu();
+}
+
+void MaskMenu() {
+  console::ClearMenuItems();
+  for (const MaskItem& item : kMaskItems) {
+    text::AssignText(workText, item.label);
+    console::AddMenuItem(0, 0, 3, 2, 1, workText);
+  }
+  int choice = console::RunMenu(kMaskItemCount, 3, 7);
+  if (choice >= 1 && choice < kMaskItemCount) {
+    const MaskItem& item = kMaskItems[choice - 1];
+    PickWithMask(item.mask, item.visibleRows, item.guard);
+  } else if (choice == kMaskItemCount) {
+    ClosingScreen();
+  }
+}
+
+void PickWithMask(const char* mask, int visibleRows, bool guard) {
+  console::MoveCursor(10, 23);
+  console::WriteText("Press ESC for No File");
+  console::PickFile(appState.selectedFile, mask, visibleRows, 10, 10);
+  appState.pickedName = console::PickedFileName();
+  if (guard && !ExtensionGuard()) return;
+  OpenSelectedFile();
+}
+
+bool ExtensionGuard() {
+  UpperCaseName(appState.selectedFile);
+  appState.selectionError = 0;
+  for (const char* part : kForbiddenParts) {
+    if (NameContains(appState.selectedFile, part)) {
+      appState.selectionError = kFlagSet;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace front

@@ -1,0 +1,123 @@
+// The file list's directory search and the DOS wildcard rules it matches names by.
+#include "host/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// DOS compares names upper-cased; only ASCII letters fold, whatever the locale.
+inline unsigned char Upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+// One part (name or extension). Both sides count as padded with blanks, as in the 8.3
+// fields DOS compares, so '?' also matches past the end of the name's part.
+bool MatchesPart(const char* name, std::size_t nameLength, const char* mask,
+                 std::size_t maskLength) {
+  const std::size_t span = nameLength > maskLength ? nameLength : maskLength;
+  for (std::size_t i = 0; i < span; ++i) {
+    const unsigned char m = i < maskLength ? static_cast<unsigned char>(mask[i]) : ' ';
+    if (m == '*') return true;
+    const unsigned char c = i < nameLength ? static_cast<unsigned char>(name[i]) : ' ';
+    if (m != '?' && Upper(m) != Upper(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MatchesMask(const char* name, const char* mask) {
+  if (name == nullptr || mask == nullptr) return false;
+
+  // DOS takes one dot in a mask: everything after the first is its extension. A leading dot
+  // belongs to the name, as it does in a file name, so ".prof*" can find ".profile".
+  const char* maskDot = std::strchr(mask[0] == '.' ? mask + 1 : mask, '.');
+  const std::size_t maskBaseLength =
+      maskDot != nullptr ? static_cast<std::size_t>(maskDot - mask) : std::strlen(mask);
+  const char* maskExtension = maskDot != nullptr ? maskDot + 1 : mask + maskBaseLength;
+
+  // A name's extension follows its last dot; a leading dot (".profile") starts no extension.
+  const std::size_t nameLength = std::strlen(name);
+  const char* nameDot = std::strrchr(name, '.');
+  if (nameDot == name) nameDot = nullptr;
+  const std::size_t nameBaseLength =
+      nameDot != nullptr ? static_cast<std::size_t>(nameDot - name) : nameLength;
+  const char* nameExtension = nameDot != nullptr ? nameDot + 1 : name + nameLength;
+
+  return MatchesPart(name, nameBaseLength, mask, maskBaseLength) &&
+         MatchesPart(nameExtension, std::strlen(nameExtension), maskExtension,
+                     std::strlen(maskExtension));
+}
+
+const char* LastPathPart(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+bool DirectoryOf(const char* path, FileName& directory) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::memcpy(directory.chars, ".", 2);
+    return true;
+  }
+  // "/name" lies in the root, whose name is the slash itself.
+  const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+  if (length >= sizeof directory.chars) return false;
+  std::memcpy(directory.chars, path, length);
+  directory.chars[length] = '\0';
+  return true;
+}
+
+bool IsRegularEntry(int directoryFd, const char* name, unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return true;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+      // Follows a link: a link counts as what it points to, a dangling one as nothing.
+      struct stat status;
+      return fstatat(directoryFd, name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    }
+    default:
+      return false;
+  }
+}
+
+std::size_t SearchDirectory(const char* mask, FileName* names, std::size_t limit) {
+  if (mask == nullptr || names == nullptr || limit == 0) return 0;
+  FileName directory;
+  if (!DirectoryOf(mask, directory)) return 0;
+  const char* pattern = LastPathPart(mask);
+
+  DIR* stream = opendir(directory.chars);
+  if (stream == nullptr) return 0;
+  const int directoryFd = dirfd(stream);
+
+  std::size_t count = 0;
+  while (count < limit) {
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) break;
+    const char* name = entry->d_name;
+    // Names beginning with '.' are the hidden files, and "." and ".." besides.
+    if (name[0] == '.') continue;
+    const unsigned char type = entry->d_type;
+    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) continue;
+    // The mask before any stat: most entries of a large directory fail it.
+    if (!MatchesMask(name, pattern)) continue;
+    if (!IsRegularEntry(directoryFd, name, type)) continue;
+    const std::size_t length = std::strlen(name);
+    if (length >= sizeof names[count].chars) continue;
+    std::memcpy(names[count].chars, name, length + 1);
+    ++count;
+  }
+  closedir(stream);
+  return count;
+}
+
+}  // namespace host

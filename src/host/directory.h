@@ -1,0 +1,38 @@
+// The file list's directory search and the DOS rules by which a mask matches a file name.
+#pragma once
+
+#include <cstddef>
+
+namespace host {
+
+// The file list holds at most this many names; the search stops after them.
+constexpr std::size_t kMaxListedFiles = 250;
+
+// A whole on-disk name (NAME_MAX characters and a zero byte), carried uncut.
+struct FileName {
+  char chars[256] = {};
+};
+
+// DOS matching without regard to case: the mask's name and extension (split at its first '.')
+// against the name's (split at its last '.'); in both, a leading '.' belongs to the name. In
+// each part '?' matches any one character or none at the part's end, '*' the rest of the part.
+bool MatchesMask(const char* name, const char* mask);
+
+// Lists the regular files (and links to them) of the mask's directory whose names match the
+// mask's last part, in the order the directory returns them, skipping names that begin with
+// '.'. Writes at most `limit` names, each as it is on disk; returns the count.
+std::size_t SearchDirectory(const char* mask, FileName* names, std::size_t limit);
+
+// Where a path's last part begins: after its last '/', or at its start when it has none.
+const char* LastPathPart(const char* path);
+
+// The directory a path's last part lies in, ready for opendir: the part before the last '/'
+// ("/" for a name right under the root, "." when the path has no '/'). False when it does not
+// fit in a FileName.
+bool DirectoryOf(const char* path, FileName& directory);
+
+// Whether a directory entry is a regular file or a link to one. The entry's type from readdir
+// decides where it can; only links and entries of unknown type cost a stat.
+bool IsRegularEntry(int directoryFd, const char* name, unsigned char type);
+
+}  // namespace host

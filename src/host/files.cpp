@@ -1,0 +1,214 @@
+// File primitives: the DOS-like name search, reading a small file, and atomic replacement.
+#include "host/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// Case folding of ASCII letters only, as DOS compares names.
+bool EqualIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a);
+    unsigned char y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - ('a' - 'A'));
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - ('a' - 'A'));
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+// Copies the first prefixLength characters of path followed by name; false when it does not fit.
+bool JoinPath(const char* path, std::size_t prefixLength, const char* name, FileName& out) {
+  const std::size_t nameLength = std::strlen(name);
+  if (prefixLength + nameLength >= sizeof out.chars) return false;
+  std::memcpy(out.chars, path, prefixLength);
+  std::memcpy(out.chars + prefixLength, name, nameLength + 1);
+  return true;
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+enum class Matching { ignoringCase, dosWildcards };
+
+// The search FindFile and ResolveName share: the name as written first, then the directory's
+// entries in the order the system returns them.
+bool SearchForFile(const char* pattern, bool includeHidden, Matching matching, FileName* found) {
+  if (pattern == nullptr) return false;
+  const char* last = LastPathPart(pattern);
+  if (*last == '\0') return false;
+  const std::size_t prefixLength = static_cast<std::size_t>(last - pattern);
+
+  if ((includeHidden || last[0] != '.') && IsRegularFile(pattern)) {
+    if (found == nullptr) return true;
+    if (JoinPath(pattern, prefixLength, last, *found)) return true;
+  }
+
+  FileName directory;
+  if (!DirectoryOf(pattern, directory)) return false;
+  DIR* stream = opendir(directory.chars);
+  if (stream == nullptr) return false;
+  bool matched = false;
+  while (const dirent* entry = readdir(stream)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && !includeHidden) continue;
+    // Equality first: a name with several dots ("a.b.c") is not a mask of itself, since a
+    // mask's extension starts at its first dot and a name's at its last.
+    if (!EqualIgnoringCase(name, last) &&
+        (matching != Matching::dosWildcards || !MatchesMask(name, last))) {
+      continue;
+    }
+    if (!IsRegularEntry(dirfd(stream), name, entry->d_type)) continue;
+    if (found != nullptr && !JoinPath(pattern, prefixLength, name, *found)) continue;
+    matched = true;
+    break;
+  }
+  closedir(stream);
+  return matched;
+}
+
+// The process's umask; reading it means setting it, so it is set straight back.
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+bool FindFile(const char* pattern, bool includeHidden, FileName* found) {
+  return SearchForFile(pattern, includeHidden, Matching::dosWildcards, found);
+}
+
+bool DirectoryExists(const char* path) {
+  if (path == nullptr) return false;
+  struct stat status;
+  return stat(*path == '\0' ? "." : path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool ResolveName(const char* name, FileName& onDisk) {
+  return SearchForFile(name, true, Matching::ignoringCase, &onDisk);
+}
+
+int OpenForReading(const char* path) {
+  if (path == nullptr) return -1;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::size_t maxBytes) {
+  bytes.clear();
+  if (fd < 0) return false;
+  unsigned char chunk[4096];
+  while (bytes.size() < maxBytes) {
+    std::size_t want = maxBytes - bytes.size();
+    if (want > sizeof chunk) want = sizeof chunk;
+    const ssize_t got = read(fd, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
+  if (fd < 0) return false;
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // No progress and no error: give up rather than spin.
+    if (written == 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+int CreateTemporaryBeside(const char* path, FileName& temporaryPath) {
+  temporaryPath = FileName{};
+  if (path == nullptr) return -1;
+  const char* last = LastPathPart(path);
+  if (*last == '\0') return -1;
+  const std::size_t prefixLength = static_cast<std::size_t>(last - path);
+  const std::size_t lastLength = std::strlen(last);
+  static constexpr char kSuffix[] = ".XXXXXX";
+  // The prefix, a dot, the name, the suffix and the zero byte.
+  if (prefixLength + 1 + lastLength + sizeof kSuffix > sizeof temporaryPath.chars) return -1;
+  char* out = temporaryPath.chars;
+  std::memcpy(out, path, prefixLength);
+  out += prefixLength;
+  *out++ = '.';
+  std::memcpy(out, last, lastLength);
+  out += lastLength;
+  std::memcpy(out, kSuffix, sizeof kSuffix);
+
+  const int fd = mkostemp(temporaryPath.chars, O_CLOEXEC);
+  if (fd < 0) {
+    temporaryPath = FileName{};
+    return -1;
+  }
+  // mkstemp makes the file 0600; the configuration file gets the mode any new file would.
+  if (fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+    DiscardTemporary(fd, temporaryPath);
+    temporaryPath = FileName{};
+    return -1;
+  }
+  return fd;
+}
+
+bool CommitTemporary(int fd, const FileName& temporaryPath, const char* path) {
+  if (fd < 0 || path == nullptr || temporaryPath.chars[0] == '\0') {
+    DiscardTemporary(fd, temporaryPath);
+    return false;
+  }
+  if (fsync(fd) != 0) {
+    DiscardTemporary(fd, temporaryPath);
+    return false;
+  }
+  // After a good fsync an EINTR from close loses nothing: Linux has released the descriptor.
+  if (close(fd) != 0 && errno != EINTR) {
+    unlink(temporaryPath.chars);
+    return false;
+  }
+  if (std::rename(temporaryPath.chars, path) != 0) {
+    unlink(temporaryPath.chars);
+    return false;
+  }
+  return true;
+}
+
+void DiscardTemporary(int fd, const FileName& temporaryPath) {
+  if (fd >= 0) close(fd);
+  if (temporaryPath.chars[0] != '\0') unlink(temporaryPath.chars);
+}
+
+}  // namespace host

@@ -1,0 +1,339 @@
+#include "host/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using host::Clock;
+using host::InputEvent;
+using host::InputKind;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const Clock::time_point kStart = Clock::time_point{} + 1h;
+
+InputEvent Key(std::uint16_t key) {
+  InputEvent event;
+  event.key = key;
+  return event;
+}
+
+InputEvent Mouse(InputKind kind, int button, int column, int row) {
+  InputEvent event;
+  event.kind = kind;
+  event.button = button;
+  event.column = column;
+  event.row = row;
+  return event;
+}
+
+InputEvent Press(int button, int column, int row) {
+  return Mouse(InputKind::mousePress, button, column, row);
+}
+
+InputEvent Release(int button, int column, int row) {
+  return Mouse(InputKind::mouseRelease, button, column, row);
+}
+
+// Events as text, so that a failure shows both lists readably.
+std::vector<std::string> Describe(const std::vector<InputEvent>& events) {
+  std::vector<std::string> lines;
+  for (const InputEvent& e : events) {
+    char line[64];
+    switch (e.kind) {
+      case InputKind::key:
+        std::snprintf(line, sizeof line, "key %04X", e.key);
+        break;
+      case InputKind::mousePress:
+      case InputKind::mouseRelease:
+        std::snprintf(line, sizeof line, "%s %d at %d,%d",
+                      e.kind == InputKind::mousePress ? "press" : "release", e.button, e.column,
+                      e.row);
+        break;
+    }
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+void Feed(host::KeyDecoder& decoder, std::string_view bytes, Clock::time_point now) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  ASSERT_EQ(host::FeedBytes(decoder, data, bytes.size(), now), bytes.size());
+}
+
+void Drain(host::KeyDecoder& decoder, Clock::time_point now, std::vector<InputEvent>& events) {
+  InputEvent event;
+  for (int guard = 0; guard < 10000 && host::NextInput(decoder, now, event); ++guard) {
+    events.push_back(event);
+  }
+}
+
+// The bytes arrive in one read; at the end the timeout settles whatever is left.
+std::vector<InputEvent> DecodeAtOnce(std::string_view bytes) {
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  Feed(decoder, bytes, kStart);
+  Drain(decoder, kStart, events);
+  Drain(decoder, kStart + host::kLoneEscTimeout, events);
+  return events;
+}
+
+// The bytes arrive one at a time, well within the timeout of each other, with a read after each.
+std::vector<InputEvent> DecodeByteByByte(std::string_view bytes) {
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  Clock::time_point now = kStart;
+  for (const char byte : bytes) {
+    now += 1ms;
+    Feed(decoder, std::string_view(&byte, 1), now);
+    Drain(decoder, now, events);
+  }
+  Drain(decoder, now + host::kLoneEscTimeout, events);
+  return events;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<InputEvent> expected;
+};
+
+// A trailing 'z' shows that decoding goes on after a sequence that gives nothing.
+const DecodeCase kDecodeCases[] = {
+    // Single bytes.
+    {"printable ASCII", "aZ0~ ", {Key('a'), Key('Z'), Key('0'), Key('~'), Key(' ')}},
+    {"CR", "\r", {Key(13)}},
+    {"LF", "\n", {Key(13)}},
+    {"CR LF is one Enter", "\r\n", {Key(13)}},
+    {"CR LF LF", "\r\n\n", {Key(13), Key(13)}},
+    {"CR CR", "\r\r", {Key(13), Key(13)}},
+    {"LF CR", "\n\r", {Key(13), Key(13)}},
+    {"LF not right after the CR", "\rx\n", {Key(13), Key('x'), Key(13)}},
+    {"Tab", "\t", {Key(9)}},
+    {"DEL and BS are Backspace", "\x7f\x08", {Key(8), Key(8)}},
+    {"Ctrl letters", "\x01\x03\x1a", {Key(1), Key(3), Key(26)}},
+    {"other C0 controls", "\x1c\x1d\x1e\x1f", {Key(28), Key(29), Key(30), Key(31)}},
+    {"NUL gives nothing", "\0z"s, {Key('z')}},
+
+    // ESC and what follows it directly.
+    {"lone ESC", "\x1b", {Key(27)}},
+    {"ESC ESC", "\x1b\x1b", {Key(27), Key(27)}},
+    {"ESC before a sequence", "\x1b\x1b[A", {Key(27), Key(host::kKeyUp)}},
+    {"ESC Tab", "\x1b\t", {Key(host::kKeyShiftTab)}},
+    {"Alt letter", "\x1bxz", {Key('z')}},
+    {"Alt Enter", "\x1b\r", {}},
+
+    // Keys from the sequence table.
+    {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D",
+     {Key(host::kKeyUp), Key(host::kKeyDown), Key(host::kKeyRight), Key(host::kKeyLeft)}},
+    {"arrows SS3", "\x1bOA\x1bOB\x1bOC\x1bOD",
+     {Key(host::kKeyUp), Key(host::kKeyDown), Key(host::kKeyRight), Key(host::kKeyLeft)}},
+    {"arrows with modifiers", "\x1b[1;2A\x1b[1;5B\x1b[1;3C\x1b[1;10D",
+     {Key(host::kKeyUp), Key(host::kKeyDown), Key(host::kKeyRight), Key(host::kKeyLeft)}},
+    {"rxvt modified arrows", "\x1b[a\x1bOd", {Key(host::kKeyUp), Key(host::kKeyLeft)}},
+    {"Home", "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[1;5H",
+     {Key(host::kKeyHome), Key(host::kKeyHome), Key(host::kKeyHome), Key(host::kKeyHome),
+      Key(host::kKeyHome)}},
+    {"End", "\x1b[F\x1bOF\x1b[4~\x1b[8~\x1b[1;2F",
+     {Key(host::kKeyEnd), Key(host::kKeyEnd), Key(host::kKeyEnd), Key(host::kKeyEnd),
+      Key(host::kKeyEnd)}},
+    {"Shift-Tab CSI Z", "\x1b[Z", {Key(host::kKeyShiftTab)}},
+    {"keypad Enter", "\x1bOM", {Key(13)}},
+    {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+     {Key(host::kKeyInsert), Key(host::kKeyDelete), Key(host::kKeyPageUp),
+      Key(host::kKeyPageDown)}},
+    {"editing keys with modifiers", "\x1b[3;5~\x1b[6;2~",
+     {Key(host::kKeyDelete), Key(host::kKeyPageDown)}},
+    {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+     {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4)}},
+    {"F1-F4 CSI ~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+     {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4)}},
+    {"F1-F4 with modifiers", "\x1b[1;2P\x1b[1;5Q\x1b[1;3R\x1b[1;6S",
+     {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4)}},
+    {"SS3 with a modifier digit", "\x1bO2P\x1bO5A", {Key(host::kKeyF1), Key(host::kKeyUp)}},
+    {"F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+     {Key(host::kKeyF5), Key(host::kKeyF6), Key(host::kKeyF7), Key(host::kKeyF8),
+      Key(host::kKeyF9), Key(host::kKeyF10), Key(host::kKeyF11), Key(host::kKeyF12)}},
+    {"F5-F12 with modifiers", "\x1b[15;2~\x1b[24;5~", {Key(host::kKeyF5), Key(host::kKeyF12)}},
+    {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4),
+      Key(host::kKeyF5)}},
+    {"keys among characters keep their order", "a\x1b[Ab\x1bOPc",
+     {Key('a'), Key(host::kKeyUp), Key('b'), Key(host::kKeyF1), Key('c')}},
+
+    // Complete sequences that name no key: consumed whole.
+    {"unknown CSI ~ number", "\x1b[99~z", {Key('z')}},
+    {"gap in the function key numbers", "\x1b[16~\x1b[22~z", {Key('z')}},
+    {"device attributes reply", "\x1b[?1;2cz", {Key('z')}},
+    {"focus report", "\x1b[Iz", {Key('z')}},
+    {"count before a cursor letter", "\x1b[2Az", {Key('z')}},
+    {"CSI with intermediates", "\x1b[1$y\x1b[2$~\x1b[ Az", {Key('z')}},
+    {"bracketed paste marker", "\x1b[200~z", {Key('z')}},
+    {"modifyOtherKeys and CSI u", "\x1b[27;5;13~\x1b[97;5uz", {Key('z')}},
+    {"very long parameter", "\x1b[1234567890123~z", {Key('z')}},
+    {"unknown SS3", "\x1bOX\x1bOjz", {Key('z')}},
+    {"unknown Linux console letter", "\x1b[[Zz", {Key('z')}},
+
+    // Malformed sequences: dropped up to the byte that does not fit, which is decoded itself.
+    {"CR inside CSI", "\x1b[12\rz", {Key(13), Key('z')}},
+    {"ESC inside CSI", "\x1b[1;\x1b[A", {Key(host::kKeyUp)}},
+    {"DEL inside CSI", "\x1b[\x7f", {Key(8)}},
+    {"UTF-8 inside CSI", "\x1b[1\xC3\xA9", {Key(0x82)}},
+    {"CR inside SS3", "\x1bO\r", {Key(13)}},
+    {"ESC after the Linux console's bracket", "\x1b[[\x1b[B", {Key(host::kKeyDown)}},
+
+    // SGR mouse reports.
+    {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m",
+     {Press(0, 10, 5), Release(0, 10, 5)}},
+    {"SGR middle and right", "\x1b[<1;1;1M\x1b[<2;80;25m", {Press(1, 1, 1), Release(2, 80, 25)}},
+    {"SGR modifier bits ignored", "\x1b[<4;1;1M\x1b[<16;1;1m\x1b[<30;2;3M",
+     {Press(0, 1, 1), Release(0, 1, 1), Press(2, 2, 3)}},
+    {"SGR wheel", "\x1b[<64;10;5M\x1b[<65;10;5M", {Press(64, 10, 5), Press(65, 10, 5)}},
+    {"SGR beyond the X10 limit", "\x1b[<0;300;240M", {Press(0, 300, 240)}},
+    {"SGR motion", "\x1b[<32;12;7M\x1b[<35;1;1Mz", {Key('z')}},
+    {"SGR wheel release, horizontal wheel, extra button",
+     "\x1b[<64;1;1m\x1b[<66;1;1M\x1b[<128;1;1Mz", {Key('z')}},
+    {"SGR malformed fields", "\x1b[<0;1M\x1b[<0;1;2;3M\x1b[<0;;1M\x1b[<0:1;1;1M\x1b[<0;0;5Mz",
+     {Key('z')}},
+
+    // X10 mouse reports: three raw bytes, each value + 32.
+    {"X10 press and release", "\x1b[M *%\x1b[M#*%", {Press(0, 10, 5), Release(0, 10, 5)}},
+    {"X10 right button and wheel", "\x1b[M\"!!\x1b[Ma!!", {Press(2, 1, 1), Press(65, 1, 1)}},
+    {"X10 modifier bits", "\x1b[M0!!\x1b[M3!!", {Press(0, 1, 1), Release(0, 1, 1)}},
+    {"X10 raw bytes above 0x7F are not UTF-8", "\x1b[M \xff\xfe", {Press(0, 223, 222)}},
+    {"X10 motion and a coordinate below 1", "\x1b[M@!!\x1b[M  !z", {Key('z')}},
+
+    // UTF-8 input.
+    {"e acute", "\xC3\xA9", {Key(0x82)}},
+    {"box drawing", "\xE2\x94\x80\xE2\x95\x94", {Key(0xC4), Key(0xC9)}},
+    {"Latin-1 and Greek", "\xC3\x9F\xCE\xB1\xC2\xA0", {Key(0xE1), Key(0xE0), Key(0xFF)}},
+    {"characters without a byte", "\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80z", {Key('z')}},
+    {"stray continuation bytes", "\x80\xBFz", {Key('z')}},
+    {"bytes UTF-8 never uses", "\xC0\xC1\xF5\xFFz", {Key('z')}},
+    {"lead byte followed by ASCII", "\xC3z\xE2\x94z", {Key('z'), Key('z')}},
+    {"overlong forms", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAFz", {Key('z')}},
+    {"surrogate", "\xED\xA0\x80z", {Key('z')}},
+    {"beyond U+10FFFF", "\xF4\x90\x80\x80z", {Key('z')}},
+    {"unfinished character at the end", "a\xE2\x94", {Key('a')}},
+};
+
+TEST(KeyDecoder, DecodesBytesReadAtOnce) {
+  for (const DecodeCase& c : kDecodeCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Describe(DecodeAtOnce(c.bytes)), Describe(c.expected));
+  }
+}
+
+TEST(KeyDecoder, DecodesBytesArrivingOneAtATime) {
+  for (const DecodeCase& c : kDecodeCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Describe(DecodeByteByByte(c.bytes)), Describe(c.expected));
+  }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+  host::KeyDecoder decoder;
+  InputEvent event;
+  Clock::time_point deadline;
+  Feed(decoder, "\x1b", kStart);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + host::kLoneEscTimeout - 1ms, event));
+  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
+
+  ASSERT_TRUE(host::NextInput(decoder, deadline, event));
+  EXPECT_EQ(Describe({event}), Describe({Key(27)}));
+  EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
+  EXPECT_FALSE(host::NextInput(decoder, deadline, event));
+}
+
+TEST(KeyDecoder, EachByteMovesTheDeadline) {
+  host::KeyDecoder decoder;
+  InputEvent event;
+  Clock::time_point deadline;
+  Feed(decoder, "\x1b", kStart);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 10ms, event));
+  Feed(decoder, "[", kStart + 20ms);
+  // Later than ESC's own deadline, but the '[' came in time.
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 35ms, event));
+  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(deadline, kStart + 20ms + host::kLoneEscTimeout);
+
+  Feed(decoder, "A", kStart + 45ms);
+  ASSERT_TRUE(host::NextInput(decoder, kStart + 45ms, event));
+  EXPECT_EQ(Describe({event}), Describe({Key(host::kKeyUp)}));
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 100ms, event));
+}
+
+TEST(KeyDecoder, UnfinishedSequenceIsDroppedAtTheDeadline) {
+  host::KeyDecoder decoder;
+  InputEvent event;
+  Clock::time_point deadline;
+  Feed(decoder, "\x1b[1;", kStart);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + host::kLoneEscTimeout, event));
+  EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(decoder.length, 0u);
+}
+
+TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
+  struct Case {
+    const char* bytes;
+    bool pending;
+  };
+  const Case cases[] = {
+      {"", false},         {"a", false},        {"\x1b[A", false}, {"a\x1b", true},
+      {"\x1b[", true},     {"\x1bO", true},     {"\x1b[[", true},  {"\x1b[M !", true},
+      {"\x1b[<0;1", true}, {"\xE2\x94", true},  {"\xE2z", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    host::KeyDecoder decoder;
+    Feed(decoder, c.bytes, kStart);
+    Clock::time_point deadline;
+    EXPECT_EQ(host::PendingDeadline(decoder, deadline), c.pending);
+    if (c.pending) {
+      EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
+    }
+  }
+}
+
+TEST(KeyDecoder, FullBufferTakesNoMoreBytes) {
+  host::KeyDecoder decoder;
+  const std::string input = std::string(host::kDecoderCapacity - 1, 'a') + "\x1b";
+  Feed(decoder, input, kStart);
+  const auto* more = reinterpret_cast<const unsigned char*>("bc");
+  EXPECT_EQ(host::FeedBytes(decoder, more, 2, kStart + 25ms), 0u);
+
+  std::vector<InputEvent> events;
+  Drain(decoder, kStart + 25ms, events);
+  EXPECT_EQ(events.size(), host::kDecoderCapacity - 1);
+  // The refused feed did not count as a byte: ESC's deadline still runs from the start.
+  Drain(decoder, kStart + host::kLoneEscTimeout, events);
+  ASSERT_EQ(events.size(), host::kDecoderCapacity);
+  EXPECT_EQ(events.back().key, host::kKeyEsc);
+
+  EXPECT_EQ(host::FeedBytes(decoder, more, 2, kStart + 40ms), 2u);
+  events.clear();
+  Drain(decoder, kStart + 40ms, events);
+  EXPECT_EQ(Describe(events), Describe({Key('b'), Key('c')}));
+}
+
+TEST(KeyDecoder, FeedTakesOnlyTheFreeRoom) {
+  host::KeyDecoder decoder;
+  const std::string input(host::kDecoderCapacity + 88, 'x');
+  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t taken = host::FeedBytes(decoder, data, input.size(), kStart);
+  EXPECT_EQ(taken, host::kDecoderCapacity);
+
+  std::vector<InputEvent> events;
+  Drain(decoder, kStart, events);
+  EXPECT_EQ(host::FeedBytes(decoder, data + taken, input.size() - taken, kStart), 88u);
+  Drain(decoder, kStart, events);
+  EXPECT_EQ(events.size(), input.size());
+}
+
+}  // namespace
