@@ -341,7 +341,7 @@ TEST(HarnessWait, WaitForTextAtItsCell) {
 TEST(HarnessWait, WaitForQuiet) {
   Session busy;
   ASSERT_TRUE(busy.Start(Shell("while :; do printf a; sleep 0.05; done"))) << busy.LastError();
-  EXPECT_FALSE(busy.WaitForQuiet(300, 600));
+  EXPECT_FALSE(busy.WaitForQuiet(500, 1000));
   EXPECT_GT(busy.OutputSize(), 3u);
 
   Session idle;

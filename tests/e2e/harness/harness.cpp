@@ -136,7 +136,7 @@ struct Session::State {
   pid_t pid = -1;
   int master = -1;
   // The parent keeps the slave open: the pty then never hangs up when the child ends, so every
-  // byte it wrote stays readable and its settings stay inspectable.
+  // byte it wrote stays readable and its settings can still be read.
   int slave = -1;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;

@@ -1,5 +1,5 @@
 // The end-to-end test harness: runs a program in a pseudo-terminal, decodes what it draws with
-// libvterm, and lets a test type keys, click, resize, and inspect cells, termios and exit status.
+// libvterm, and lets a test type keys, click, resize, and read back cells, termios and exit status.
 #pragma once
 
 #include <sys/types.h>

@@ -1,0 +1,191 @@
+// The file list's directory search: which entries of a real directory it lists, under which
+// names, from which directory, and where it stops.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/directory.h"
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return;
+  if (!S_ISDIR(status.st_mode)) {
+    unlink(path.c_str());
+    return;
+  }
+  chmod(path.c_str(), 0700);
+  if (DIR* stream = opendir(path.c_str())) {
+    while (dirent* entry = readdir(stream)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") RemoveTree(path + "/" + name);
+    }
+    closedir(stream);
+  }
+  rmdir(path.c_str());
+}
+
+// A fresh directory per test, which is also the current directory while the test runs.
+class DirectorySearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char saved[PATH_MAX];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    savedDirectory_ = saved;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestro-dir-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
+    RemoveTree(root_);
+  }
+
+  static void MakeFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr) << path;
+    std::fclose(file);
+  }
+
+  // The fixture's mix of entries: only the regular files and the link to one may be listed.
+  static void MakeMixedDirectory() {
+    for (const char* name : {"README", "Makefile", "notes.TXT", "Menu.Dir", "Tools.SLT",
+                             "x.slt.bak", "BRANOVEX.SLT", "branovex", "a.msg"}) {
+      MakeFile(name);
+    }
+    ASSERT_EQ(mkdir("subdir", 0755), 0);
+    ASSERT_EQ(mkdir("DIRNAME.TXT", 0755), 0);
+    MakeFile("subdir/Inner.txt");
+    MakeFile("subdir/other.doc");
+    ASSERT_EQ(symlink("notes.TXT", "link.txt"), 0);
+    ASSERT_EQ(symlink("missing-target", "dangling.txt"), 0);
+    ASSERT_EQ(symlink("subdir", "dirlink.txt"), 0);
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    MakeFile(".hidden.txt");
+    MakeFile(".profile");
+  }
+
+  static std::vector<std::string> Search(const std::string& mask,
+                                         std::size_t limit = host::kMaxListedFiles) {
+    std::vector<host::FileName> names(limit);
+    const std::size_t count = host::SearchDirectory(mask.c_str(), names.data(), limit);
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < count; ++i) result.emplace_back(names[i].chars);
+    return result;
+  }
+
+  // Directory order is the system's; compare as sets.
+  static std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string root_;
+  std::string savedDirectory_;
+};
+
+struct SearchCase {
+  const char* mask;
+  std::vector<std::string> expected;  // sorted
+};
+
+TEST_F(DirectorySearchTest, ListsMatchingRegularFilesAsSpelledOnDisk) {
+  MakeMixedDirectory();
+  const std::vector<SearchCase> cases = {
+      {"*.txt", {"link.txt", "notes.TXT"}},
+      {"*.TXT", {"link.txt", "notes.TXT"}},
+      {"*.", {"Makefile", "README", "branovex"}},
+      {"*", {"Makefile", "README", "branovex"}},
+      {"*.*",
+       {"BRANOVEX.SLT", "Makefile", "Menu.Dir", "README", "Tools.SLT", "a.msg", "branovex",
+        "link.txt", "notes.TXT", "x.slt.bak"}},
+      {"*.dir", {"Menu.Dir"}},
+      {"*.slt", {"BRANOVEX.SLT", "Tools.SLT"}},
+      {"BRANOVEX.*", {"BRANOVEX.SLT", "branovex"}},
+      {"*.MSG", {"a.msg"}},
+      {"readme", {"README"}},
+      {"NOSUCH.*", {}},
+      // The part before the last '/' is the directory; the names come back bare.
+      {"subdir/*.*", {"Inner.txt", "other.doc"}},
+      {"subdir/*.TXT", {"Inner.txt"}},
+      {"dirlink.txt/*.doc", {"other.doc"}},
+      {"missing/*.*", {}},
+      {"subdir/", {}},
+  };
+  for (const SearchCase& c : cases) {
+    EXPECT_EQ(Sorted(Search(c.mask)), c.expected) << "mask " << c.mask;
+  }
+}
+
+TEST_F(DirectorySearchTest, AbsoluteMaskSearchesItsDirectory) {
+  MakeMixedDirectory();
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(Sorted(Search(root_ + "/*.dir")), std::vector<std::string>{"Menu.Dir"});
+  EXPECT_EQ(Sorted(Search(root_ + "/subdir/*.txt")), std::vector<std::string>{"Inner.txt"});
+}
+
+TEST_F(DirectorySearchTest, StopsAfterTheLimit) {
+  std::set<std::string> created;
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.dat", i);
+    MakeFile(name);
+    created.insert(name);
+  }
+  const std::vector<std::string> listed = Search("*.dat");
+  ASSERT_EQ(listed.size(), host::kMaxListedFiles);
+  const std::set<std::string> distinct(listed.begin(), listed.end());
+  EXPECT_EQ(distinct.size(), listed.size());
+  for (const std::string& name : listed) EXPECT_EQ(created.count(name), 1u) << name;
+
+  // A smaller limit: nothing is written past it.
+  std::vector<host::FileName> names(11);
+  std::snprintf(names[10].chars, sizeof names[10].chars, "untouched");
+  EXPECT_EQ(host::SearchDirectory("*.*", names.data(), 10), 10u);
+  EXPECT_STREQ(names[10].chars, "untouched");
+  EXPECT_EQ(host::SearchDirectory("*.*", names.data(), 0), 0u);
+}
+
+TEST_F(DirectorySearchTest, LongNamesComeBackWhole) {
+  const std::string longest = std::string(251, 'n') + ".txt";  // NAME_MAX characters
+  MakeFile(longest);
+  EXPECT_EQ(Search("*.txt"), std::vector<std::string>{longest});
+  EXPECT_EQ(Search(std::string(251, 'N') + ".TXT"), std::vector<std::string>{longest});
+}
+
+TEST(PathParts, DirectoryAndLastPart) {
+  struct Case {
+    const char* path;
+    const char* directory;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"name.txt", ".", "name.txt"},  {"dir/name.txt", "dir", "name.txt"},
+      {"/name.txt", "/", "name.txt"}, {"a/b/*.*", "a/b", "*.*"},
+      {"dir/", "dir", ""},
+  };
+  for (const Case& c : cases) {
+    host::FileName directory;
+    ASSERT_TRUE(host::DirectoryOf(c.path, directory)) << c.path;
+    EXPECT_STREQ(directory.chars, c.directory) << c.path;
+    EXPECT_STREQ(host::LastPathPart(c.path), c.last) << c.path;
+  }
+  host::FileName directory;
+  EXPECT_FALSE(host::DirectoryOf((std::string(300, 'd') + "/x").c_str(), directory));
+}
+
+}  // namespace
