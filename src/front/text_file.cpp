@@ -118,7 +118,7 @@ bool ReadTextLine(text::FixedText& destination, TextFile& file) {
     // Left unread, so that EndOfTextFile sees it next.
     if (byte == kEndOfFileMark) break;
     ++file.position;
-
+    if (byte == kLineFeed) break;
     if (byte == kCarriageReturn) {
       if (file.position < file.size && file.bytes[file.position] == kLineFeed) ++file.position;
       break;

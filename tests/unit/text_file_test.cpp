@@ -469,30 +469,45 @@ TEST_F(TextFileTest, ReplacesAnExistingFileOnlyAtTheClose) {
 }
 
 TEST_F(TextFileTest, AFailedWriteLeavesNoFile) {
-  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (full < 0) GTEST_SKIP() << "no device that is always full";
-  WriteFile("vorlix.cnf", "old\r\n");
-  TextFile file;
-  ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file));
-  ASSERT_EQ(front::WriteTextLine(text::LiteralText("Ted"), 128, file), 5);
-  // From here on the file's writes land on a full disk.
-  ASSERT_GE(dup2(full, file.fd), 0);
-  close(full);
-  EXPECT_EQ(front::WriteTextLine(text::LiteralText("Ted"), 128, file), 0);
-  EXPECT_EQ(front::WriteTextLine(text::LiteralText("List"), 128, file), 0);
-  EXPECT_EQ(file.size, 5u);
-  front::CloseTextFile(file);
-  EXPECT_FALSE(file.open);
-  EXPECT_TRUE(front::TextFileWriteFailed(file));
-  EXPECT_EQ(ReadFile("vorlix.cnf"), "old\r\n");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"vorlix.cnf"});
+  WriteFile("readonly.dat", "");
+  struct Case {
+    const char* label;
+    const char* path;  // what the file's descriptor is turned into after the first line
+    int flags;
+  };
+  // A full disk, and a descriptor that refuses writes but could still be flushed and renamed.
+  const Case cases[] = {
+      {"full device", "/dev/full", O_WRONLY},
+      {"descriptor not open for writing", "readonly.dat", O_RDONLY},
+  };
+  for (const Case& c : cases) {
+    const int failing = open(c.path, c.flags | O_CLOEXEC);
+    if (failing < 0) {
+      ADD_FAILURE() << "cannot open " << c.path;
+      continue;
+    }
+    WriteFile("vorlix.cnf", "old\r\n");
+    TextFile file;
+    ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file)) << c.label;
+    ASSERT_EQ(front::WriteTextLine(text::LiteralText("Ted"), 128, file), 5) << c.label;
+    ASSERT_GE(dup2(failing, file.fd), 0);
+    close(failing);
+    EXPECT_EQ(front::WriteTextLine(text::LiteralText("Ted"), 128, file), 0) << c.label;
+    EXPECT_EQ(front::WriteTextLine(text::LiteralText("List"), 128, file), 0) << c.label;
+    EXPECT_EQ(file.size, 5u) << c.label;
+    front::CloseTextFile(file);
+    EXPECT_FALSE(file.open) << c.label;
+    EXPECT_TRUE(front::TextFileWriteFailed(file)) << c.label;
+    EXPECT_EQ(ReadFile("vorlix.cnf"), "old\r\n") << c.label;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"readonly.dat", "vorlix.cnf"})) << c.label;
 
-  // The next use of the record starts without the failure.
-  ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file));
-  EXPECT_FALSE(front::TextFileWriteFailed(file));
-  front::CloseTextFile(file);
-  EXPECT_FALSE(front::TextFileWriteFailed(file));
-  EXPECT_EQ(ReadFile("vorlix.cnf"), "");
+    // The next use of the record starts without the failure.
+    ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file)) << c.label;
+    EXPECT_FALSE(front::TextFileWriteFailed(file)) << c.label;
+    front::CloseTextFile(file);
+    EXPECT_FALSE(front::TextFileWriteFailed(file)) << c.label;
+    EXPECT_EQ(ReadFile("vorlix.cnf"), "") << c.label;
+  }
 }
 
 TEST_F(TextFileTest, AFailedCommitIsReported) {

@@ -1,0 +1,127 @@
+// Start-up and every way out: the closing screen, exit codes, and a terminal left as it was.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "harness/harness.h"
+
+namespace {
+
+constexpr int kMenuColumn = 70;  // where "X-eXit" stands on row 7
+constexpr int kMenuRow = 7;
+
+struct Package {
+  e2e::TempDir dir;
+  Package() { dir.Write("vorlix.cnf", "Ted\r\nTed\r\nList\r\n"); }
+};
+
+void StartAtMenu(e2e::Session& session, const Package& package) {
+  e2e::RunOptions options;
+  options.workdir = package.dir.Path();
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitForText(kMenuColumn, kMenuRow, "X-eXit")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return session.MouseMode() != 0; })) << "menu not running";
+}
+
+void ExpectTerminalRestored(const e2e::Session& session) {
+  termios before{}, after{};
+  ASSERT_TRUE(session.TermiosAtStart(before));
+  ASSERT_TRUE(session.TermiosNow(after));
+  EXPECT_EQ(e2e::TermiosDifference(before, after), "");
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.MouseMode(), 0);
+  EXPECT_FALSE(session.AltScreenUsed());
+  // The shell's prompt must not inherit Kestro's colours: no SGR after the last reset.
+  const std::string& output = session.Output();
+  std::size_t lastReset = output.rfind("\x1b[0m");
+  ASSERT_NE(lastReset, std::string::npos);
+  for (std::size_t at = output.find("\x1b[", lastReset + 4); at != std::string::npos;
+       at = output.find("\x1b[", at + 2)) {
+    std::size_t final = output.find_first_not_of("0123456789;?", at + 2);
+    ASSERT_NE(final, std::string::npos);
+    EXPECT_NE(output[final], 'm') << "colours set after the final reset";
+  }
+}
+
+TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
+  Package package;
+  e2e::Session session;
+  StartAtMenu(session, package);
+  session.SendText("x");
+  e2e::ExitInfo end = session.WaitExit();
+  ASSERT_TRUE(end.exited) << session.ScreenText();
+  EXPECT_EQ(end.code, 0);
+
+  const std::string notice = "Kestro: Branovex files edited outside Telix. Goodbye!";
+  EXPECT_EQ(session.TextAt(8, 1, static_cast<int>(notice.size())), notice);
+  EXPECT_EQ(session.TextAt(1, 1, 7), "       ");
+  // Every cell is bright white on blue: the whole screen was cleared to that pair.
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(e2e::CompareColours(session, 1, row, 80, 15, 1), "") << "row " << row;
+  }
+  // The two-character trailer is CR LF: the shell's prompt starts on row 2.
+  EXPECT_EQ(session.Cursor(), std::make_pair(1, 2));
+  ExpectTerminalRestored(session);
+}
+
+TEST(ClosingScreen, CapitalXEndsTooAndNoKeyIsAwaited) {
+  Package package;
+  e2e::Session session;
+  StartAtMenu(session, package);
+  session.SendText("X");
+  e2e::ExitInfo end = session.WaitExit(3000);
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+class FatalSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(FatalSignal, RestoresTerminalAndEndsBySignal) {
+  Package package;
+  e2e::Session session;
+  StartAtMenu(session, package);
+  session.Signal(GetParam().signal);
+  e2e::ExitInfo end = session.WaitExit();
+  ASSERT_TRUE(end.signaled) << "exit code " << end.code;
+  EXPECT_EQ(end.signal, GetParam().signal);
+  ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtMenu, FatalSignal,
+                         testing::Values(SignalCase{"INT", SIGINT}, SignalCase{"TERM", SIGTERM},
+                                         SignalCase{"HUP", SIGHUP}, SignalCase{"QUIT", SIGQUIT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Break, CtrlCTypedAtMenuEndsTheProgramAndRestoresTheTerminal) {
+  Package package;
+  e2e::Session session;
+  StartAtMenu(session, package);
+  session.SendBytes("\x03");
+  e2e::ExitInfo end = session.WaitExit();
+  ASSERT_TRUE(end.signaled);
+  EXPECT_EQ(end.signal, SIGINT);
+  ExpectTerminalRestored(session);
+}
+
+TEST(LoneEsc, EscAtMenuRedrawsAndKeepsRunning) {
+  Package package;
+  e2e::Session session;
+  StartAtMenu(session, package);
+  session.SendKey(e2e::Key::Right);
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(11, 7).bg == 6; }));
+  session.SendKey(e2e::Key::Esc);
+  // The new pass highlights item 1 again.
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(3, 7).bg == 6 && session.Cell(11, 7).bg == 1; }))
+      << session.ScreenText();
+  session.SendText("x");
+  EXPECT_EQ(session.WaitExit().code, 0);
+}
+
+}  // namespace
