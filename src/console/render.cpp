@@ -276,6 +276,7 @@ void RenderScroll(std::uint8_t fillAttribute) {
     for (auto& flag : renderer.changed) flag = 1;
     return;
   }
+  // Called before the grid moves: what was drawn so far goes out at its old place.
   ComposeChanges();
   int lastRow0 = state.rows - 1;
   if (renderer.cursorRow != lastRow0 || renderer.cursorColumn < 0) CursorTo(0, lastRow0);

@@ -10,7 +10,7 @@ namespace console {
 void ResetRenderer();
 // A cell of the grid changed (1-based).
 void MarkChanged(int column, int row);
-// The grid scrolled up one row: the terminal scrolls too.
+// The grid is about to scroll up one row: the terminal scrolls too.
 void RenderScroll(std::uint8_t fillAttribute);
 void RenderBell();
 // Turns mouse reporting on or off in order with the cells already queued.

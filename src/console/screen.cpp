@@ -101,10 +101,11 @@ void ResetTextColors() {
 }
 
 void ScrollUp(std::uint8_t fillAttribute) {
+  // The terminal first gets what was drawn before the scroll, then scrolls itself.
+  RenderScroll(fillAttribute);
   std::size_t width = static_cast<std::size_t>(state.columns);
   for (std::size_t i = 0; i + width < state.cells.size(); ++i) state.cells[i] = state.cells[i + width];
   for (int column = 1; column <= state.columns; ++column) CellAt(column, state.rows) = Cell{' ', fillAttribute};
-  RenderScroll(fillAttribute);
 }
 
 // Moves the cursor one cell on after a character was put, as the teletype does.

@@ -12,13 +12,14 @@ namespace {
 
 struct Driver {
   e2e::Session session;
-  explicit Driver(const char* scenario, std::vector<std::pair<std::string, std::string>> env = {}) {
+  explicit Driver(const char* scenario, std::vector<std::pair<std::string, std::string>> env = {},
+                  int readyColumn = 60, const char* readyText = "ready") {
     e2e::RunOptions options;
     options.program = std::string(KESTRO_DRIVER_DIR) + "/console_driver";
     options.args = {scenario};
     options.env = std::move(env);
     EXPECT_TRUE(session.Start(options)) << session.LastError();
-    EXPECT_TRUE(session.WaitForText(60, 1, "ready")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText(readyColumn, 1, readyText)) << session.ScreenText();
   }
   std::string KeyResult() {
     session.WaitFor([&] { return session.TextAt(60, 1, 3) == "key"; });
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleDelay, AKeyEndsTheWaitAndStaysForTheNextRead) {
-  Driver driver("delay");
+  Driver driver("delay", {}, 1, "waiting");
   driver.session.SendText("k");
   EXPECT_EQ(driver.KeyResult(), "key 107     ");
   EXPECT_EQ(driver.session.TextAt(1, 2, 11), "key waiting");

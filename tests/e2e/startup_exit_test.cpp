@@ -115,10 +115,10 @@ TEST(LoneEsc, EscAtMenuRedrawsAndKeepsRunning) {
   e2e::Session session;
   StartAtMenu(session, package);
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(11, 7).bg == 6; }));
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }));
   session.SendKey(e2e::Key::Esc);
   // The new pass highlights item 1 again.
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(3, 7).bg == 6 && session.Cell(11, 7).bg == 1; }))
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(3, 7).bg == 6 && session.Cell(12, 7).bg == 1; }))
       << session.ScreenText();
   session.SendText("x");
   EXPECT_EQ(session.WaitExit().code, 0);
