@@ -2,7 +2,7 @@
 # `make test` builds the sanitized test configuration and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test bench fuzz package clean
 
 all: build
 
@@ -21,5 +21,14 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
+# Measures start-up, bytes sent, key latency, idle cost, directory search and memory.
+bench: deps
+	sh bench/run.sh
+
+# Runs every fuzz target for FUZZ_SECONDS each (a minute by default).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-bench build-fuzz
