@@ -30,5 +30,10 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
 
+# Builds the Debian package build/kestro_<version>_<arch>.deb.
+package: build
+	sh scripts/install-deps.sh dpkg-dev file
+	cd build && cpack
+
 clean:
 	rm -rf build build-test build-bench build-fuzz

@@ -20,8 +20,9 @@ constexpr const char* kCommandPrefix = " /C ";  // what the interpreter's argume
 
 // A name that begins with "-" would read as an option; "./" keeps it naming the same file.
 std::string SafeFileArgument(const char* fileArgument) {
-  std::string argument = fileArgument;
-  if (!argument.empty() && argument[0] == '-') argument.insert(0, "./");
+  std::string argument;
+  if (fileArgument[0] == '-') argument = "./";
+  argument += fileArgument;
   return argument;
 }
 
@@ -43,7 +44,13 @@ enum class Candidate { none, started, failed };
 Candidate TryDirectory(const std::string& directory, const std::string& name,
                        const std::vector<std::string>& words, const char* fileArgument) {
   for (const char* extension : kCandidateExtensions) {
-    std::string pattern = directory.empty() ? name + extension : directory + "/" + name + extension;
+    std::string pattern;
+    if (!directory.empty()) {
+      pattern.append(directory);
+      pattern.push_back('/');
+    }
+    pattern.append(name);
+    pattern.append(extension);
     host::FileName found;
     if (!host::FindFile(pattern.c_str(), true, &found)) continue;
     bool batch = std::strcmp(extension, ".BAT") == 0;
@@ -105,7 +112,7 @@ bool RunProgram(const text::FixedText& commandLine, const char* fileArgument) {
       for (;;) {
         std::size_t end = list.find(':', start);
         std::string directory = list.substr(start, end == std::string::npos ? end : end - start);
-        if (directory.empty()) directory = ".";
+        if (directory.empty()) directory.push_back('.');  // an empty entry is the current directory
         if (TryDirectory(directory, name, words, fileArgument) == Candidate::started) return true;
         if (end == std::string::npos) break;
         start = end + 1;
