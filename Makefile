@@ -16,8 +16,10 @@ build: deps
 run: build
 	cd examples && ../build/kestro
 
-test: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_TESTS=ON
+# The release build is tested too, where the sanitizers cannot run (a memory limit).
+test: build
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_TESTS=ON \
+	  -DKESTRO_RELEASE_BINARY=$(CURDIR)/build/kestro
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
