@@ -18,6 +18,10 @@ bool RunChild(const char* path, char* const* argv) {
   bool started = host::RunAndWait(path, argv);
   host::SignalsForProgram();
   host::EnterRawMode();
+  // A resize or a stop while the child ran must not paint the old grid over what it left;
+  // the size is read again by the caller.
+  host::TakeResizeRequest();
+  host::TakeRepaintRequest();
   ForgetTerminalContents();
   ResumeMouse();
   return started;
