@@ -26,7 +26,6 @@ bool DiscardOutput(const char*, std::size_t) { return true; }
 // A fresh 80 x 25 grid of light grey blanks, the start state of the console and the menu
 // settings, and nothing queued for the terminal.
 void FreshScreen(bool monochrome = false) {
-  console::Flush();
   state = console::ConsoleState{};
   state.columns = kColumns;
   state.rows = kRows;
@@ -70,6 +69,7 @@ class ConsoleScreenTest : public ::testing::Test {
   void SetUp() override {
     host::SetOutputSink(DiscardOutput);
     FreshScreen();
+    console::Flush();  // whatever earlier tests left queued
   }
   void TearDown() override {
     console::Flush();
@@ -405,7 +405,7 @@ TEST_F(ConsoleScreenTest, WritePlainKeepsEachCellsColours) {
       {"xyz", "xyz", "xyz"},
       {"<red>a", "<red>a", "a"},
       {"%KESTRO_CS_VALUE%", "%KESTRO_CS_VALUE%", "value"},
-      {"%PATH%", "%PATH%", ""},  // WriteText's result is whatever PATH is; only its absence matters
+      {"%PATH%", "%PATH%", ""},  // (WriteText would show PATH's value)
       {"~65~<", "~65~<", "A<"},
   };
   for (const Case& c : cases) {
