@@ -31,12 +31,6 @@ struct ListView {
   int line = 0;        // highlighted line
 };
 
-void PutAt(int column, int row, std::uint8_t character, std::uint8_t attribute) {
-  if (column < 1 || column > state.columns || row < 1 || row > state.rows) return;
-  CellAt(column, row) = Cell{character, attribute};
-  MarkChanged(column, row);
-}
-
 void DrawLine(const ListView& view, int line) {
   int index = view.top + line;
   bool highlighted = line == view.line;
@@ -49,10 +43,10 @@ void DrawLine(const ListView& view, int line) {
   for (int i = 0; i < view.width; ++i) {
     if (!ended && name[i] == '\0') ended = true;
     std::uint8_t character = ended ? ' ' : static_cast<std::uint8_t>(name[i]);
-    PutAt(view.lineColumn + i, row, character, attribute);
+    PutCell(view.lineColumn + i, row, character, attribute);
   }
   std::uint8_t marker = line == 0 ? kUpArrow : (line == view.visibleRows - 1 ? kDownArrow : kShade);
-  PutAt(view.lineColumn + view.width, row, marker, MakeAttribute(menuColors.itemFg, menuColors.itemBg));
+  PutCell(view.lineColumn + view.width, row, marker, MakeAttribute(menuColors.itemFg, menuColors.itemBg));
 }
 
 void DrawLines(const ListView& view) {

@@ -14,16 +14,6 @@ struct BorderSet {
 constexpr BorderSet kSingleBorder{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr BorderSet kDoubleBorder{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 
-bool InGrid(int column, int row) {
-  return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
-}
-
-void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
-  if (!InGrid(column, row)) return;
-  CellAt(column, row) = Cell{character, attribute};
-  MarkChanged(column, row);
-}
-
 void ShadeCell(int column, int row) {
   if (!InGrid(column, row)) return;
   CellAt(column, row).attribute = kShadowAttribute;
@@ -42,20 +32,20 @@ void DrawFrame(int style, int foreground, int background, int height, int width,
   int right = column + width - 1;
   int bottom = row + height - 1;
   for (int y = row; y <= bottom; ++y) {
-    for (int x = column; x <= right; ++x) SetCell(x, y, ' ', inside);
+    for (int x = column; x <= right; ++x) PutCell(x, y, ' ', inside);
   }
   for (int x = column + 1; x < right; ++x) {
-    SetCell(x, row, border.horizontal, edge);
-    SetCell(x, bottom, border.horizontal, edge);
+    PutCell(x, row, border.horizontal, edge);
+    PutCell(x, bottom, border.horizontal, edge);
   }
   for (int y = row + 1; y < bottom; ++y) {
-    SetCell(column, y, border.vertical, edge);
-    SetCell(right, y, border.vertical, edge);
+    PutCell(column, y, border.vertical, edge);
+    PutCell(right, y, border.vertical, edge);
   }
-  SetCell(column, row, border.topLeft, edge);
-  SetCell(right, row, border.topRight, edge);
-  SetCell(column, bottom, border.bottomLeft, edge);
-  SetCell(right, bottom, border.bottomRight, edge);
+  PutCell(column, row, border.topLeft, edge);
+  PutCell(right, row, border.topRight, edge);
+  PutCell(column, bottom, border.bottomLeft, edge);
+  PutCell(right, bottom, border.bottomRight, edge);
   if (menuColors.shadow == 1) {
     // The shadow keeps the characters under it and darkens them.
     for (int y = row + 1; y <= bottom; ++y) {

@@ -43,12 +43,6 @@ ItemLook LookOf(const MenuItem& item) {
   return look;
 }
 
-void PutAt(int column, int row, char character, std::uint8_t attribute) {
-  if (column < 1 || column > state.columns || row < 1 || row > state.rows) return;
-  CellAt(column, row) = Cell{static_cast<std::uint8_t>(character), attribute};
-  MarkChanged(column, row);
-}
-
 void DrawItem(const MenuItem& item, bool highlighted) {
   ItemLook look = LookOf(item);
   std::uint8_t plain = MakeAttribute(menuColors.itemFg, menuColors.itemBg);
@@ -56,7 +50,7 @@ void DrawItem(const MenuItem& item, bool highlighted) {
   std::uint8_t selected = MakeAttribute(menuColors.selectedFg, menuColors.selectedBg);
   for (int i = 0; i < look.length; ++i) {
     std::uint8_t attribute = highlighted ? selected : (i == look.hotKeyIndex ? hotKey : plain);
-    PutAt(item.column + i, item.row, look.shown[i], attribute);
+    PutCell(item.column + i, item.row, static_cast<std::uint8_t>(look.shown[i]), attribute);
   }
 }
 

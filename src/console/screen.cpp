@@ -22,6 +22,16 @@ Cell& CellAt(int column, int row) {
                      static_cast<std::size_t>(column - 1)];
 }
 
+bool InGrid(int column, int row) {
+  return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
+}
+
+void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+  if (!InGrid(column, row)) return;
+  CellAt(column, row) = Cell{character, attribute};
+  MarkChanged(column, row);
+}
+
 static bool NoColourWanted() {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour != nullptr && *noColour != '\0') return true;

@@ -69,6 +69,11 @@ void DrawFrame(int style, int foreground, int background, int height, int width,
 void HideCursor();
 void RestoreCursor();
 
+// Whether a 1-based cell lies inside the grid.
+bool InGrid(int column, int row);
+// Sets one cell, when it lies inside the grid; the cursor does not move.
+void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
+
 // Puts one character at the cursor with the given attribute and advances the cursor, as the
 // teletype does: to the next row past the last column, scrolling after the bottom-right cell.
 void PutCharacter(std::uint8_t character, std::uint8_t attribute);
