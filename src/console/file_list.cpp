@@ -150,8 +150,8 @@ const host::FileName& PickedFileName() { return pickedName; }
 void PickFile(text::FixedText& destination, const char* mask, int visibleRows, int row, int column) {
   pickedName = host::FileName{};
   destination = text::FixedText{};
-  std::vector<host::FileName> names(host::kMaxListedFiles);
-  int count = static_cast<int>(host::SearchDirectory(mask, names.data(), names.size()));
+  std::vector<host::FileName> names;
+  int count = static_cast<int>(host::SearchDirectory(mask, names, host::kMaxListedFiles));
   if (count == 0) return;
 
   int width = 0;

@@ -89,8 +89,10 @@ bool IsRegularEntry(int directoryFd, const char* name, unsigned char type) {
   }
 }
 
-std::size_t SearchDirectory(const char* mask, FileName* names, std::size_t limit) {
-  if (mask == nullptr || names == nullptr || limit == 0) return 0;
+std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit) {
+  // The list grows as names are found: a small package costs little memory.
+  names.clear();
+  if (mask == nullptr || limit == 0) return 0;
   FileName directory;
   if (!DirectoryOf(mask, directory)) return 0;
   const char* pattern = LastPathPart(mask);
@@ -112,8 +114,9 @@ std::size_t SearchDirectory(const char* mask, FileName* names, std::size_t limit
     if (!MatchesMask(name, pattern)) continue;
     if (!IsRegularEntry(directoryFd, name, type)) continue;
     const std::size_t length = std::strlen(name);
-    if (length >= sizeof names[count].chars) continue;
-    std::memcpy(names[count].chars, name, length + 1);
+    if (length >= sizeof(FileName::chars)) continue;
+    names.emplace_back();
+    std::memcpy(names.back().chars, name, length + 1);
     ++count;
   }
   closedir(stream);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace host {
 
@@ -21,7 +22,7 @@ bool MatchesMask(const char* name, const char* mask);
 // Lists the regular files (and links to them) of the mask's directory whose names match the
 // mask's last part, in the order the directory returns them, skipping names that begin with
 // '.'. Writes at most `limit` names, each as it is on disk; returns the count.
-std::size_t SearchDirectory(const char* mask, FileName* names, std::size_t limit);
+std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit);
 
 // Where a path's last part begins: after its last '/', or at its start when it has none.
 const char* LastPathPart(const char* path);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <initializer_list>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,22 @@ extern char** environ;
 
 namespace host {
 
+namespace {
+
+// Takes the exit status of every ended process that is ours, without waiting.
+void ReapEnded() {
+  int status = 0;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+}
+
+}  // namespace
+
 bool RunAndWait(const char* path, char* const* argv) {
+  // Processes the child leaves behind become ours, so that the wait below can see them.
+  static const bool becameSubreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)becameSubreaper;
+  ReapEnded();
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return false;
   sigset_t defaults;
@@ -34,6 +50,13 @@ bool RunAndWait(const char* path, char* const* argv) {
   if (error != 0) return false;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The shell can end before the tool it started: a quit signal ends the shell but not a tool
+  // that handles it. The terminal is handed back only when nothing of the job is left in the
+  // program's process group (a daemon that left the group is not waited for).
+  for (;;) {
+    pid_t ended = waitpid(0, &status, 0);
+    if (ended < 0 && errno != EINTR) break;
   }
   return true;
 }

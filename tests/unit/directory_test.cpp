@@ -81,8 +81,9 @@ class DirectorySearchTest : public ::testing::Test {
 
   static std::vector<std::string> Search(const std::string& mask,
                                          std::size_t limit = host::kMaxListedFiles) {
-    std::vector<host::FileName> names(limit);
-    const std::size_t count = host::SearchDirectory(mask.c_str(), names.data(), limit);
+    std::vector<host::FileName> names;
+    const std::size_t count = host::SearchDirectory(mask.c_str(), names, limit);
+    EXPECT_EQ(names.size(), count);
     std::vector<std::string> result;
     for (std::size_t i = 0; i < count; ++i) result.emplace_back(names[i].chars);
     return result;
@@ -152,12 +153,12 @@ TEST_F(DirectorySearchTest, StopsAfterTheLimit) {
   EXPECT_EQ(distinct.size(), listed.size());
   for (const std::string& name : listed) EXPECT_EQ(created.count(name), 1u) << name;
 
-  // A smaller limit: nothing is written past it.
-  std::vector<host::FileName> names(11);
-  std::snprintf(names[10].chars, sizeof names[10].chars, "untouched");
-  EXPECT_EQ(host::SearchDirectory("*.*", names.data(), 10), 10u);
-  EXPECT_STREQ(names[10].chars, "untouched");
-  EXPECT_EQ(host::SearchDirectory("*.*", names.data(), 0), 0u);
+  // A smaller limit: the search stops there, and a new search starts the list afresh.
+  std::vector<host::FileName> names;
+  EXPECT_EQ(host::SearchDirectory("*.*", names, 10), 10u);
+  EXPECT_EQ(names.size(), 10u);
+  EXPECT_EQ(host::SearchDirectory("*.*", names, 0), 0u);
+  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(DirectorySearchTest, LongNamesComeBackWhole) {

@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -126,7 +128,7 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
 
 // What the child reports through the close-on-exec pipe when it cannot get to exec.
 struct ChildFailure {
-  int stage;  // 1 chdir, 2 exec, 3 controlling terminal
+  int stage;  // 1 chdir, 2 exec, 3 controlling terminal, 4 user or limit
   int error;
 };
 
@@ -343,7 +345,8 @@ bool Session::Start(const RunOptions& options) {
     s.lastError = "no program to run";
     return false;
   }
-  if (options.columns < 1 || options.rows < 1) {
+  if (options.columns < 1 || options.rows < 1 || options.ptyColumns < 0 || options.ptyRows < 0 ||
+      options.ptyColumns > 65535 || options.ptyRows > 65535) {
     s.lastError = "bad terminal size";
     return false;
   }
@@ -351,8 +354,8 @@ bool Session::Start(const RunOptions& options) {
   s.rows = options.rows;
 
   winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(s.columns);
-  ws.ws_row = static_cast<unsigned short>(s.rows);
+  ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);
+  ws.ws_row = static_cast<unsigned short>(options.ptyRows > 0 ? options.ptyRows : s.rows);
   if (openpty(&s.master, &s.slave, nullptr, nullptr, &ws) != 0) {
     s.lastError = std::string("openpty: ") + std::strerror(errno);
     return false;
@@ -387,6 +390,9 @@ bool Session::Start(const RunOptions& options) {
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* workdir = options.workdir.empty() ? nullptr : options.workdir.c_str();
+  const unsigned long long addressSpaceLimit = options.addressSpaceLimit;
+  const int runAsUid = options.runAsUid;
+  const int runAsGid = options.runAsGid;
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -412,7 +418,21 @@ bool Session::Start(const RunOptions& options) {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-      if (workdir && chdir(workdir) != 0) {
+      bool dropped = true;
+      if (runAsGid >= 0 || runAsUid >= 0) {
+        // Supplementary groups first: they would keep root's group rights.
+        dropped = setgroups(0, nullptr) == 0 &&
+                  (runAsGid < 0 || setgid(static_cast<gid_t>(runAsGid)) == 0) &&
+                  (runAsUid < 0 || setuid(static_cast<uid_t>(runAsUid)) == 0);
+      }
+      if (dropped && addressSpaceLimit > 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(addressSpaceLimit);
+        dropped = setrlimit(RLIMIT_AS, &limit) == 0;
+      }
+      if (!dropped) {
+        failure = {4, errno};
+      } else if (workdir && chdir(workdir) != 0) {
         failure = {1, errno};
       } else {
         execve(program.c_str(), argv.data(), envp.data());
@@ -435,7 +455,10 @@ bool Session::Start(const RunOptions& options) {
     int status = 0;
     waitpid(pid, &status, 0);
     s.reaped = true;
-    const char* what = failure.stage == 1 ? "chdir " : failure.stage == 2 ? "exec " : "pty setup ";
+    const char* what = failure.stage == 1   ? "chdir "
+                       : failure.stage == 2 ? "exec "
+                       : failure.stage == 3 ? "pty setup "
+                                            : "user or limit for ";
     s.lastError = std::string(what) + (failure.stage == 1 ? options.workdir : options.program) + ": " +
                   std::strerror(failure.error);
     return false;
@@ -608,6 +631,19 @@ void Session::Resize(int columns, int rows) {
   if (ioctl(s.master, TIOCSWINSZ, &ws) != 0) ADD_FAILURE() << "TIOCSWINSZ: " << std::strerror(errno);
 }
 
+void Session::ResizePty(int columns, int rows) {
+  State& s = *state_;
+  if (s.master < 0 || columns < 1 || rows < 1 || columns > 65535 || rows > 65535) {
+    ADD_FAILURE() << "bad ResizePty to " << columns << "x" << rows;
+    return;
+  }
+  s.ReadAvailable();
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  if (ioctl(s.master, TIOCSWINSZ, &ws) != 0) ADD_FAILURE() << "TIOCSWINSZ: " << std::strerror(errno);
+}
+
 void Session::Signal(int sig) {
   State& s = *state_;
   if (s.pid > 0 && !s.reaped) kill(s.pid, sig);
@@ -660,6 +696,53 @@ bool Session::TermiosNow(termios& settings) const {
   return state_->slave >= 0 && tcgetattr(state_->slave, &settings) == 0;
 }
 
+bool Session::SetTermios(const termios& settings) {
+  return state_->slave >= 0 && tcsetattr(state_->slave, TCSANOW, &settings) == 0;
+}
+
 pid_t Session::Pid() const { return state_->pid; }
+
+std::string CompareReplay(const Session& session, const std::string& bytes, int columns, int rows) {
+  if (columns < 1 || rows < 1 || columns > session.Columns() || rows > session.Rows()) {
+    return "bad replay area " + std::to_string(columns) + "x" + std::to_string(rows);
+  }
+  VTerm* vt = vterm_new(rows, columns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, bytes.data(), bytes.size());
+  std::string differences;
+  int shown = 0;
+  constexpr int kMostShown = 8;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      VTermScreenCell cell;
+      VTermPos pos;
+      pos.row = row - 1;
+      pos.col = column - 1;
+      if (!vterm_screen_get_cell(screen, pos, &cell)) continue;
+      CellInfo replayed;
+      replayed.ch = cell.chars[0] == static_cast<uint32_t>(-1) ? 0 : static_cast<char32_t>(cell.chars[0]);
+      bool rgb = false;
+      replayed.fg = DosColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg), rgb);
+      replayed.bg = DosColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg), rgb);
+      replayed.blink = cell.attrs.blink != 0;
+      replayed.reverse = cell.attrs.reverse != 0;
+      CellInfo live = session.Cell(column, row);
+      if (CellChar(replayed) == CellChar(live) && replayed.fg == live.fg && replayed.bg == live.bg &&
+          replayed.blink == live.blink && replayed.reverse == live.reverse) {
+        continue;
+      }
+      if (++shown > kMostShown) continue;
+      differences += "(" + std::to_string(column) + "," + std::to_string(row) + ") replayed '" +
+                     Utf8(CellChar(replayed)) + "' " + DosColourName(replayed.fg) + " on " +
+                     DosColourName(replayed.bg) + ", screen '" + Utf8(CellChar(live)) + "' " +
+                     DosColourName(live.fg) + " on " + DosColourName(live.bg) + "\n";
+    }
+  }
+  vterm_free(vt);
+  if (shown > kMostShown) differences += std::to_string(shown - kMostShown) + " more cells differ\n";
+  return differences;
+}
 
 }  // namespace e2e

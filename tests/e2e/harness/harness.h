@@ -31,8 +31,18 @@ struct RunOptions {
   // terminal settings cannot change what the program draws.
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unsetEnv;  // removed after env is applied
-  int columns = 80;
+  int columns = 80;  // the decoded screen's size, and the pty's unless set below
   int rows = 25;
+  // The window size the pty reports to the program (TIOCGWINSZ); 0 takes columns and rows. A
+  // size far beyond the decoded screen lets a test see what the program does with a huge window.
+  int ptyColumns = 0;
+  int ptyRows = 0;
+  // The child's RLIMIT_AS in bytes, set just before exec (0: inherited).
+  unsigned long long addressSpaceLimit = 0;
+  // The child drops to this user and group before it changes directory (-1: stays as it is),
+  // so that permissions are checked even when the tests run as root.
+  int runAsUid = -1;
+  int runAsGid = -1;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.
@@ -127,6 +137,7 @@ class Session {
   void SendMouseRelease(int column, int row, int button = 0);
 
   void Resize(int columns, int rows);  // the terminal's size and the pty's (which sends SIGWINCH)
+  void ResizePty(int columns, int rows);  // the pty's alone; the decoded screen keeps its size
   void Signal(int sig);
   // Pumps output while waiting, so the child never blocks on a full pty, then reads what is left.
   // A child still running at the timeout gives an ExitInfo with neither exited nor signaled.
@@ -140,6 +151,9 @@ class Session {
   // The pty's settings before the program started, and now (also after it ended).
   bool TermiosAtStart(termios& settings) const;
   bool TermiosNow(termios& settings) const;
+  // Changes the pty's settings as another program on the terminal would (a shell while the
+  // program is stopped, say).
+  bool SetTermios(const termios& settings);
   pid_t Pid() const;
 
   struct State;
@@ -179,6 +193,12 @@ std::string CompareRows(const Session& session, const std::vector<std::pair<int,
 // Checks `count` cells from a cell on for the colours (kDefaultColour allowed); "" on a match,
 // else the cells that differ.
 std::string CompareColours(const Session& session, int column, int row, int count, int fg, int bg);
+
+// Decodes the bytes on a fresh, blank terminal and compares its cells (character, colours,
+// blink, reverse) in the area of `columns` x `rows` from the top left with the session's screen:
+// "" when they agree, else the first differing cells. Whether a repaint alone holds the whole
+// screen: pass what the program wrote since a mark.
+std::string CompareReplay(const Session& session, const std::string& bytes, int columns, int rows);
 
 const char* DosColourName(int colour);  // "blue", "light grey", "default", ...
 std::string Utf8(char32_t ch);

@@ -1,0 +1,32 @@
+// The directory search of the file list timed in-process, beside plain loops over the same
+// directory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Medians in milliseconds.
+struct DirectoryTimes {
+  bool ok = false;
+  std::size_t entries = 0;    // what one readdir() pass saw
+  std::size_t allCount = 0;   // names the "*.*" search returned
+  std::size_t noneCount = 0;  // names the "*.slt" search returned
+  double readdirMs = 0;       // opendir, readdir to the end, closedir
+  double allMs = 0;           // the search for "*.*"
+  double noneMs = 0;          // the search for "*.slt", which matches no name
+  double filesystemMs = 0;    // std::filesystem::directory_iterator over the same directory
+};
+
+// Creates `count` empty regular files "f000000.txt" ... in the directory; false on a failure.
+bool MakeFiles(const std::string& directory, std::size_t count);
+// Removes what MakeFiles made.
+void RemoveFiles(const std::string& directory, std::size_t count);
+
+DirectoryTimes TimeDirectorySearch(const std::string& directory, int warmUps, int runs);
+
+double Median(std::vector<double> values);
+
+}  // namespace bench

@@ -1,0 +1,924 @@
+// Kestro's benchmarks. Every figure is measured beside its reference in the same run (the rounds
+// alternate between them), as the median of the kept runs after warm-up runs, and printed as one
+// row of a Markdown table: Kestro's value, the reference's, their ratio, the target and whether
+// it is met. Progress goes to stderr.
+//
+// Usage: kestro_bench --kestro PATH --reference PATH --reference-shared PATH --work DIR
+//                     --reference-terminfo PATH [--dialog PATH] [--strace PATH] [--time PATH]
+//                     [--runs N]
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "directory_bench.h"
+#include "ptydrive.h"
+#include "write_trace.h"
+
+namespace {
+
+using bench::Burst;
+using bench::PtySession;
+
+// Silence that ends a burst of output. Kestro's first frame and its menu items are three clock
+// ticks (about 165 ms) apart, so this separates them and still closes a burst quickly.
+constexpr int kQuietMs = 50;
+constexpr int kLongWaitMs = 10000;
+constexpr int kIdleMs = 10000;
+constexpr std::size_t kBigDirectoryFiles = 100000;
+constexpr long long kMemoryTargetKiB = 2048;
+constexpr long long kFrameTargetBytes = 3072;
+constexpr long long kMoveTargetBytes = 64;
+// A met target whose figure is above this share of its limit is named as close.
+constexpr double kCloseShare = 0.95;
+// Each whole session under the time tool gives one figure. They run after many sessions of the
+// same programs, so the caches are warm without a warm-up run.
+constexpr int kSessionPeakRuns = 5;
+
+// The texts that show a screen is there. The renderer sends a run of blanks as a cursor move, so
+// each is one word of the screen.
+constexpr char kMenuMarker[] = "-eXit";       // the mask menu's last item
+constexpr char kTitleMarker[] = "Kestro";     // the main screen's title
+constexpr char kListMarker[] = "vorlix.cnf";  // a name in the small directory's list
+constexpr char kPromptMarker[] = "menu----";  // the end of the row-25 prompt
+constexpr char kDialogMarker[] = "Cancel";    // dialog's last button
+
+struct Options {
+  std::string kestro;
+  std::string reference;          // the floor, its C++ runtime linked statically as Kestro's is
+  std::string referenceShared;    // the same program on the shared C++ runtime
+  std::string referenceTerminfo;  // the floor that also reads the terminfo entry
+  std::string dialog;
+  std::string strace;
+  std::string timeTool;
+  std::string work;
+  int runs = 9;
+  int warmUps = 2;
+};
+
+struct Row {
+  std::string measure;
+  std::string kestro;
+  std::string reference;
+  std::string ratio;
+  std::string target;
+  std::string met;   // "yes", "no" or "—" for a figure without a target
+  std::string why;   // said under the table when the target is missed
+  double share = 0;  // the figure over the limit its target sets; 0 where there is none
+};
+
+struct Report {
+  std::vector<Row> rows;
+  std::vector<std::string> notes;
+};
+
+// The directories the sessions run in.
+struct Fixture {
+  std::string small;   // vorlix.cnf and four files
+  std::string big;     // vorlix.cnf and kBigDirectoryFiles - 1 files
+  std::string screen;  // Kestro's complete main screen, as the floor draws it
+  std::string traceLog;
+};
+
+// What the traced sessions found: bytes and write() calls per step.
+struct WriteCounts {
+  bool traced = false;  // from a system-call trace; otherwise the bytes read from the pty
+  bench::WriteTally firstFrame;
+  bench::WriteTally menuItems;
+  bench::WriteTally highlightMove;
+  bench::WriteTally lineMove;
+  bench::WriteTally dialogScreen;
+  bench::WriteTally dialogMove;
+  bool dialogOk = false;
+};
+
+// Records how near the last row's figure is to the limit of its target.
+void Share(Report& report, double value, double limit) {
+  if (limit > 0) report.rows.back().share = value / limit;
+}
+
+// Starts are cheap and spread widely: three times the usual number of runs. dialog's lone ESC
+// costs its full second each time. The in-process search is cheap too.
+int StartRuns(const Options& options) { return 3 * options.runs; }
+int DialogEscapeRuns(const Options& options) { return options.runs < 5 ? options.runs : 5; }
+int SearchRuns(const Options& options) { return options.runs + 2; }
+
+void Progress(const char* text) { std::fprintf(stderr, "bench: %s\n", text); }
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Ms(double value) { return Format("%.2f ms", value); }
+std::string Ratio(double value, double reference) {
+  return reference > 0 ? Format("%.2fx", value / reference) : "—";
+}
+std::string YesNo(bool met) { return met ? "yes" : "no"; }
+std::string KiB(long long value) { return std::to_string(value) + " KiB"; }
+double NsToMs(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+std::string Writes(const bench::WriteTally& tally, bool traced) {
+  if (!traced) return std::to_string(tally.bytes) + " B (read side)";
+  return std::to_string(tally.bytes) + " B in " + std::to_string(tally.calls) +
+         (tally.calls == 1 ? " write" : " writes");
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+bool Contains(const PtySession& session, const char* text, std::size_t offset) {
+  return session.output.find(text, offset) != std::string::npos;
+}
+
+// Reads until the program has been quiet for a while.
+void Settle(PtySession& session) {
+  while (!session.closed && bench::ReadFor(session, kQuietMs) > 0) {
+  }
+}
+
+bench::SpawnOptions KestroIn(const Options& options, const std::string& directory) {
+  bench::SpawnOptions spawn;
+  spawn.argv = {options.kestro};
+  spawn.workdir = directory;
+  return spawn;
+}
+
+// dialog's menu with the nine masks of Kestro's.
+bench::SpawnOptions DialogMenu(const Options& options, const std::string& directory) {
+  bench::SpawnOptions spawn;
+  spawn.argv = {options.dialog,
+                "--menu",
+                "Kestro",
+                "20",
+                "50",
+                "9",
+                "1",
+                "(*.DIR",
+                "2",
+                "(*.TXT",
+                "3",
+                "(*.)",
+                "4",
+                "(*.SLT",
+                "5",
+                "(Branovex.*)",
+                "6",
+                "(*.MSG",
+                "7",
+                "(*.DOC",
+                "8",
+                "(*.*)",
+                "X",
+                "-eXit"};
+  spawn.workdir = directory;
+  return spawn;
+}
+
+bench::SpawnOptions Floor(const std::string& program, const Fixture& fixture) {
+  bench::SpawnOptions spawn;
+  spawn.argv = {program, fixture.screen};
+  spawn.workdir = fixture.small;
+  return spawn;
+}
+
+bench::SpawnOptions Traced(const Options& options, const std::string& log,
+                           bench::SpawnOptions spawn) {
+  std::vector<std::string> argv = {options.strace,       "-ttt", "-xx", "-s", "1048576", "-e",
+                                   "trace=write,writev", "-o",   log,   "--"};
+  argv.insert(argv.end(), spawn.argv.begin(), spawn.argv.end());
+  spawn.argv = argv;
+  return spawn;
+}
+
+bool WaitMenuReady(PtySession& session) {
+  const bool ready = bench::ReadUntilContains(session, kMenuMarker, 0, kLongWaitMs);
+  Settle(session);
+  return ready;
+}
+
+bool MakeFixture(const Options& options, Fixture& fixture) {
+  fixture.small = options.work + "/small";
+  fixture.big = options.work + "/big";
+  fixture.screen = options.work + "/main-screen.bin";
+  fixture.traceLog = options.work + "/trace.log";
+  if (mkdir(fixture.small.c_str(), 0755) != 0 || mkdir(fixture.big.c_str(), 0755) != 0) {
+    return false;
+  }
+  // The tool reads a line from the terminal, so it waits until the driver sends Enter. The shell
+  // gets the picked name as $1, which the ":" takes and ignores.
+  const std::string configuration = "read x;:\r\nread x;:\r\nread x;:\r\n";
+  // No name holds "G", "DOC" or "SLT", which would ask which tool to use first.
+  for (const char* name : {"alpha.txt", "beta.txt", "china.txt", "delta.msg"}) {
+    if (!WriteFile(fixture.small + "/" + name, "text\r\n")) return false;
+  }
+  return WriteFile(fixture.small + "/vorlix.cnf", configuration) &&
+         WriteFile(fixture.big + "/vorlix.cnf", configuration);
+}
+
+// The traced sessions: Kestro's first frame, menu items, a highlight move in the mask menu and
+// a line move in the file list; dialog's screen and highlight move. Without a tracer the bytes
+// come from the pty, where the terminal has turned each LF into CR LF. Either way Kestro's
+// complete main screen is kept for the floor.
+WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
+  WriteCounts counts;
+  counts.traced = !options.strace.empty();
+  bench::SpawnOptions spawn = KestroIn(options, fixture.small);
+  if (counts.traced) spawn = Traced(options, fixture.traceLog, spawn);
+
+  PtySession session;
+  const std::int64_t startUs = bench::RealtimeUs();
+  if (!bench::Spawn(spawn, session)) return counts;
+  const Burst frame = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t frameUs = bench::RealtimeUs();
+  const Burst items = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t itemsUs = bench::RealtimeUs();
+
+  const std::int64_t highlightUs = bench::RealtimeUs();
+  bench::Send(session, bench::RightKey(session));
+  const Burst highlight = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t highlightEndUs = bench::RealtimeUs();
+
+  bench::Send(session, "8");
+  bench::ReadUntilContains(session, kListMarker, highlight.offset + highlight.bytes, kLongWaitMs);
+  Settle(session);
+  const std::int64_t lineUs = bench::RealtimeUs();
+  bench::Send(session, bench::DownKey(session));
+  const Burst line = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t lineEndUs = bench::RealtimeUs();
+
+  if (counts.traced) {
+    // Ending the traced program ends the tracer, with its log complete.
+    const pid_t traced = bench::FindChild(session.pid);
+    if (traced > 0) kill(traced, SIGKILL);
+    bench::WaitExit(session, kLongWaitMs);
+  }
+  bench::Stop(session);
+
+  if (counts.traced) {
+    std::vector<bench::WriteCall> calls;
+    if (!bench::ReadWriteCalls(fixture.traceLog, calls)) counts.traced = false;
+    counts.firstFrame = bench::TallyWrites(calls, startUs, frameUs);
+    counts.menuItems = bench::TallyWrites(calls, frameUs, itemsUs);
+    counts.highlightMove = bench::TallyWrites(calls, highlightUs, highlightEndUs);
+    counts.lineMove = bench::TallyWrites(calls, lineUs, lineEndUs);
+  }
+  if (!counts.traced) {
+    const auto fromPty = [&session](const Burst& burst) {
+      bench::WriteTally tally;
+      tally.bytes = static_cast<long long>(burst.bytes);
+      tally.calls = burst.reads;
+      tally.data = session.output.substr(burst.offset, burst.bytes);
+      return tally;
+    };
+    counts.firstFrame = fromPty(frame);
+    counts.menuItems = fromPty(items);
+    counts.highlightMove = fromPty(highlight);
+    counts.lineMove = fromPty(line);
+  }
+  WriteFile(fixture.screen, counts.firstFrame.data + counts.menuItems.data);
+
+  if (options.dialog.empty()) return counts;
+  spawn = DialogMenu(options, fixture.small);
+  if (counts.traced) spawn = Traced(options, fixture.traceLog, spawn);
+  PtySession dialog;
+  const std::int64_t dialogStartUs = bench::RealtimeUs();
+  if (!bench::Spawn(spawn, dialog)) return counts;
+  const Burst screen = bench::ReadBurst(dialog, kQuietMs, kLongWaitMs);
+  const std::int64_t screenUs = bench::RealtimeUs();
+  bench::Send(dialog, bench::DownKey(dialog));
+  const Burst move = bench::ReadBurst(dialog, kQuietMs, kLongWaitMs);
+  const std::int64_t moveUs = bench::RealtimeUs();
+  bench::Send(dialog, "\r");
+  bench::WaitExit(dialog, kLongWaitMs);
+  bench::Stop(dialog);
+  counts.dialogOk = screen.ok && move.ok && Contains(dialog, kDialogMarker, 0);
+  if (counts.traced) {
+    std::vector<bench::WriteCall> calls;
+    bench::ReadWriteCalls(fixture.traceLog, calls);
+    counts.dialogScreen = bench::TallyWrites(calls, dialogStartUs, screenUs);
+    counts.dialogMove = bench::TallyWrites(calls, screenUs, moveUs);
+  } else {
+    counts.dialogScreen.bytes = static_cast<long long>(screen.bytes);
+    counts.dialogMove.bytes = static_cast<long long>(move.bytes);
+  }
+  return counts;
+}
+
+// One start of a program: to the end of the first burst of output, for Kestro also to the end
+// of the second (the menu items), and its memory once the screen is complete.
+struct StartRun {
+  bool ok = false;  // the expected screen came
+  double firstMs = 0;
+  double secondMs = 0;
+  bench::ProcSample memory;
+};
+
+StartRun TimeStart(const bench::SpawnOptions& spawn, const char* marker, bool secondBurst) {
+  StartRun run;
+  PtySession session;
+  if (!bench::Spawn(spawn, session)) return run;
+  const Burst first = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  run.ok = first.ok;
+  run.firstMs = NsToMs(first.lastNs - session.startNs);
+  if (secondBurst) {
+    const Burst second = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+    run.ok = run.ok && second.ok && Contains(session, kTitleMarker, first.offset) &&
+             session.output.find(marker, first.offset) >= second.offset &&
+             Contains(session, marker, second.offset);
+    run.secondMs = NsToMs(second.lastNs - session.startNs);
+  } else {
+    run.ok = run.ok && Contains(session, marker, first.offset);
+  }
+  run.memory = bench::SampleProcess(session.pid);
+  run.ok = run.ok && run.memory.ok;
+  bench::Stop(session);
+  return run;
+}
+
+// The medians of the memory samples, each field on its own.
+struct MemoryMedians {
+  double hwmKiB = 0;
+  double anonKiB = 0;
+  double fileKiB = 0;
+};
+
+MemoryMedians MedianMemory(const std::vector<bench::ProcSample>& samples) {
+  std::vector<double> hwm, anon, file;
+  for (const bench::ProcSample& sample : samples) {
+    hwm.push_back(static_cast<double>(sample.hwmKiB));
+    anon.push_back(static_cast<double>(sample.anonKiB));
+    file.push_back(static_cast<double>(sample.fileKiB));
+  }
+  return MemoryMedians{bench::Median(hwm), bench::Median(anon), bench::Median(file)};
+}
+
+std::string MemoryText(const MemoryMedians& memory) {
+  return KiB(static_cast<long long>(memory.hwmKiB)) + " (private " +
+         std::to_string(static_cast<long long>(memory.anonKiB)) + ", files " +
+         std::to_string(static_cast<long long>(memory.fileKiB)) + ")";
+}
+
+void MeasureStart(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("start-up and memory at the first screen");
+  std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, dialog;
+  std::vector<bench::ProcSample> kestroMemory, floorMemory, terminfoMemory, dialogMemory;
+  bool ok = true;
+  const int runs = StartRuns(options);
+  for (int round = 0; round < options.warmUps + runs; ++round) {
+    const bool kept = round >= options.warmUps;
+    StartRun run = TimeStart(KestroIn(options, fixture.small), kMenuMarker, true);
+    ok = ok && run.ok;
+    if (kept) {
+      kestroFrame.push_back(run.firstMs);
+      kestroReady.push_back(run.secondMs);
+      kestroMemory.push_back(run.memory);
+    }
+    run = TimeStart(Floor(options.reference, fixture), kMenuMarker, false);
+    ok = ok && run.ok;
+    if (kept) floor.push_back(run.firstMs), floorMemory.push_back(run.memory);
+    run = TimeStart(Floor(options.referenceShared, fixture), kMenuMarker, false);
+    ok = ok && run.ok;
+    if (kept) floorShared.push_back(run.firstMs);
+    run = TimeStart(Floor(options.referenceTerminfo, fixture), kMenuMarker, false);
+    ok = ok && run.ok;
+    if (kept) floorTerminfo.push_back(run.firstMs), terminfoMemory.push_back(run.memory);
+    if (!options.dialog.empty()) {
+      run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
+      ok = ok && run.ok;
+      if (kept) dialog.push_back(run.firstMs), dialogMemory.push_back(run.memory);
+    }
+  }
+  if (!ok)
+    report.notes.push_back(
+        "A start-up run did not show the expected screen; its figures are doubtful.");
+  const double frameMs = bench::Median(kestroFrame);
+  const double readyMs = bench::Median(kestroReady);
+  const double floorMs = bench::Median(floor);
+  const double terminfoMs = bench::Median(floorTerminfo);
+  const double dialogMs = bench::Median(dialog);
+  const std::string pause =
+      "The menu items follow the first frame after the required pause of three clock ticks "
+      "(about 165 ms); without that pause the screen would be complete at the first frame.";
+  // What the floor that reads terminfo shows of the gap: the shared ncurses library mapped and
+  // relocated, and the entry found and parsed, both needed for the monochrome test.
+  const std::string terminfoShare =
+      "Of the " + Ms(frameMs - floorMs) + " over the floor, " + Ms(terminfoMs - floorMs) +
+      " is the terminfo library and setupterm() alone (see the floor with terminfo); the rest, " +
+      Ms(frameMs - terminfoMs) + ", is Kestro's own start-up and its larger binary.";
+
+  report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
+                         Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.5x floor",
+                         YesNo(frameMs <= 1.5 * floorMs), terminfoShare});
+  Share(report, frameMs, 1.5 * floorMs);
+  report.rows.push_back({"Start to menu ready (the nine items drawn)", Ms(readyMs),
+                         Ms(floorMs) + " (floor)", Ratio(readyMs, floorMs), "≤ 1.5x floor",
+                         YesNo(readyMs <= 1.5 * floorMs), pause});
+  Share(report, readyMs, 1.5 * floorMs);
+  if (!dialog.empty()) {
+    report.rows.push_back({"Start to first frame", Ms(frameMs), Ms(dialogMs) + " (dialog)",
+                           Ratio(frameMs, dialogMs), "≤ 0.5x dialog",
+                           YesNo(frameMs <= 0.5 * dialogMs), terminfoShare});
+    Share(report, frameMs, 0.5 * dialogMs);
+    report.rows.push_back({"Start to menu ready", Ms(readyMs), Ms(dialogMs) + " (dialog)",
+                           Ratio(readyMs, dialogMs), "≤ 0.5x dialog",
+                           YesNo(readyMs <= 0.5 * dialogMs), pause});
+    Share(report, readyMs, 0.5 * dialogMs);
+  }
+  report.rows.push_back({"Start to first frame against the floor with terminfo", Ms(frameMs),
+                         Ms(terminfoMs) + " (floor + setupterm)", Ratio(frameMs, terminfoMs), "—",
+                         "—", ""});
+  const double sharedMs = bench::Median(floorShared);
+  report.rows.push_back({"Floor start-up, shared C++ runtime against static (not Kestro)",
+                         Ms(sharedMs) + " (shared)", Ms(floorMs) + " (static)",
+                         Ratio(sharedMs, floorMs), "—", "—", ""});
+
+  const MemoryMedians kestro = MedianMemory(kestroMemory);
+  const MemoryMedians floorPeak = MedianMemory(floorMemory);
+  const MemoryMedians terminfoPeak = MedianMemory(terminfoMemory);
+  const MemoryMedians dialogPeak = MedianMemory(dialogMemory);
+  const std::string sharedPages =
+      "Kestro's private memory is " + Format("%.0f KiB", kestro.anonKiB) +
+      "; the rest is pages of mapped files, the shared C library and ncurses' terminfo library "
+      "foremost, which every process using them shares: the floor that only reads terminfo "
+      "already has " +
+      Format("%.0f KiB", terminfoPeak.hwmKiB) + ".";
+  report.rows.push_back({"Peak resident memory (VmHWM, KiB) at the main menu", MemoryText(kestro),
+                         dialogMemory.empty() ? "—" : MemoryText(dialogPeak) + " (dialog)",
+                         Ratio(kestro.hwmKiB, dialogPeak.hwmKiB), "≤ 2 MiB",
+                         YesNo(kestro.hwmKiB <= kMemoryTargetKiB), sharedPages});
+  Share(report, kestro.hwmKiB, kMemoryTargetKiB);
+  report.rows.push_back({"Peak resident memory (VmHWM, KiB) of the floors (not Kestro)",
+                         MemoryText(floorPeak) + " (floor)",
+                         MemoryText(terminfoPeak) + " (floor + setupterm)", "—", "—", "—", ""});
+}
+
+// Kestro's own peak memory while the tool it started waits for Enter.
+void MeasureChildMemory(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("memory while the tool runs");
+  std::vector<bench::ProcSample> samples;
+  std::vector<double> toolKiB, growthKiB;
+  bool ok = true;
+  for (int run = 0; run < 1 + options.runs; ++run) {
+    const bool kept = run >= 1;
+    PtySession session;
+    bool reached =
+        bench::Spawn(KestroIn(options, fixture.small), session) && WaitMenuReady(session);
+    const bench::ProcSample atMenu = bench::SampleProcess(session.pid);
+    const std::size_t mark = session.output.size();
+    bench::Send(session, "8");
+    reached = reached && bench::ReadUntilContains(session, kListMarker, mark, kLongWaitMs);
+    Settle(session);
+    bench::Send(session, "\r");
+    pid_t tool = -1;
+    for (int tries = 0; reached && tries < 500 && tool < 0; ++tries) {
+      bench::ReadFor(session, 10);
+      tool = bench::FindChild(session.pid);
+    }
+    Settle(session);
+    const bench::ProcSample sample = bench::SampleProcess(session.pid);
+    const bench::ProcSample toolSample = bench::SampleProcess(tool);
+    reached = reached && tool > 0 && sample.ok;
+    if (reached && kept) {
+      samples.push_back(sample);
+      growthKiB.push_back(static_cast<double>(sample.anonKiB - atMenu.anonKiB));
+    }
+    if (toolSample.ok && kept) toolKiB.push_back(static_cast<double>(toolSample.hwmKiB));
+    ok = ok && reached;
+    bench::Stop(session);
+    if (tool > 0) kill(tool, SIGKILL);
+  }
+  if (!ok)
+    report.notes.push_back(
+        "A run with the tool did not reach it; the memory figure while it runs is doubtful.");
+  const MemoryMedians kestro = MedianMemory(samples);
+  const double growth = bench::Median(growthKiB);
+  std::string why = "Kestro's private memory is " + Format("%.0f KiB", kestro.anonKiB) +
+                    Format(", %.0f KiB more than at the main menu of the same session", growth);
+  // The list's 250 name slots of 256 bytes are zero-filled whatever the list holds, and the
+  // heap keeps them once the list is closed: growth of about that size is theirs.
+  if (growth >= 56) {
+    why +=
+        ": about the 64,000 bytes of the file list's 250 zero-filled name slots of 256 bytes, "
+        "which the heap keeps after the list is closed";
+  }
+  why += ". The rest is pages of the shared libraries, as at the main menu.";
+  report.rows.push_back(
+      {"Peak resident memory (VmHWM, KiB) while the tool runs", MemoryText(kestro),
+       Format("%.0f KiB (the tool's shell, not counted)", bench::Median(toolKiB)), "—", "≤ 2 MiB",
+       YesNo(!samples.empty() && kestro.hwmKiB <= kMemoryTargetKiB), why});
+  Share(report, kestro.hwmKiB, kMemoryTargetKiB);
+}
+
+void ReportWrites(const WriteCounts& counts, const Options& options, Report& report) {
+  const bool traced = counts.traced;
+  const bench::WriteTally& frame = counts.firstFrame;
+  const bool dialogShown = !options.dialog.empty() && counts.dialogOk;
+  report.rows.push_back(
+      {"First frame: bytes and write() calls", Writes(frame, traced),
+       dialogShown ? Writes(counts.dialogScreen, traced) + " (dialog)" : "—",
+       dialogShown
+           ? Ratio(static_cast<double>(frame.bytes), static_cast<double>(counts.dialogScreen.bytes))
+           : "—",
+       "≤ 3 KiB in one write", YesNo(frame.bytes <= kFrameTargetBytes && frame.calls == 1), ""});
+  Share(report, static_cast<double>(frame.bytes), kFrameTargetBytes);
+  const bench::WriteTally& items = counts.menuItems;
+  report.rows.push_back({"Menu items after the pause: bytes and write() calls",
+                         Writes(items, traced), "—", "—", "—", "—", ""});
+  const bench::WriteTally& move = counts.highlightMove;
+  report.rows.push_back(
+      {"One highlight move in the mask menu (Right)", Writes(move, traced),
+       dialogShown ? Writes(counts.dialogMove, traced) + " (dialog, Down)" : "—",
+       dialogShown
+           ? Ratio(static_cast<double>(move.bytes), static_cast<double>(counts.dialogMove.bytes))
+           : "—",
+       "≤ 64 B in one write", YesNo(move.bytes <= kMoveTargetBytes && move.calls == 1), ""});
+  Share(report, static_cast<double>(move.bytes), kMoveTargetBytes);
+  const bench::WriteTally& line = counts.lineMove;
+  report.rows.push_back({"One line move in the file list (Down)", Writes(line, traced), "—", "—",
+                         "≤ 64 B in one write",
+                         YesNo(line.bytes <= kMoveTargetBytes && line.calls == 1), ""});
+  Share(report, static_cast<double>(line.bytes), kMoveTargetBytes);
+}
+
+// From a lone ESC to the first byte the program sends back.
+void MeasureEscape(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("lone ESC");
+  PtySession kestro;
+  std::vector<double> kestroMs, dialogMs;
+  bool ok = bench::Spawn(KestroIn(options, fixture.small), kestro) && WaitMenuReady(kestro);
+  const int warmUps = 1;
+  const int dialogRuns = DialogEscapeRuns(options);
+  for (int round = 0; ok && round < warmUps + options.runs; ++round) {
+    const bool kept = round >= warmUps;
+    const std::int64_t sent = bench::Send(kestro, "\x1b");
+    const Burst answer = bench::ReadBurst(kestro, kQuietMs, kLongWaitMs);
+    ok = answer.ok;
+    if (kept) kestroMs.push_back(NsToMs(answer.firstNs - sent));
+    // The menu comes back after the main screen's pause; the next ESC goes to it.
+    ok = ok && bench::ReadUntilContains(kestro, kMenuMarker, answer.offset, kLongWaitMs);
+    Settle(kestro);
+
+    if (options.dialog.empty() || round >= warmUps + dialogRuns) continue;
+    PtySession dialog;
+    if (bench::Spawn(DialogMenu(options, fixture.small), dialog) &&
+        bench::ReadUntilContains(dialog, kDialogMarker, 0, kLongWaitMs)) {
+      Settle(dialog);
+      const std::int64_t dialogSent = bench::Send(dialog, "\x1b");
+      const Burst dialogAnswer = bench::ReadBurst(dialog, kQuietMs, kLongWaitMs);
+      if (kept && dialogAnswer.ok) dialogMs.push_back(NsToMs(dialogAnswer.firstNs - dialogSent));
+    }
+    bench::Stop(dialog);
+  }
+  bench::Stop(kestro);
+  if (!ok)
+    report.notes.push_back(
+        "The lone-ESC runs did not all see Kestro answer; its figure is doubtful.");
+  const double escMs = bench::Median(kestroMs);
+  const double dialogEscMs = bench::Median(dialogMs);
+  report.rows.push_back({"Lone ESC at the mask menu until Kestro acts", Ms(escMs),
+                         dialogMs.empty() ? "—" : Ms(dialogEscMs) + " (dialog)",
+                         Ratio(escMs, dialogEscMs), "< 60 ms", YesNo(escMs < 60), ""});
+  Share(report, escMs, 60);
+}
+
+// Three Kestro sessions brought to the main menu, the file list and the row-25 prompt, and the
+// floor and dialog at their screens, watched together over one idle window.
+void MeasureIdle(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("idle (one 10 s window for all sessions)");
+  PtySession menu, list, prompt, floor, dialog;
+  bool ok = bench::Spawn(KestroIn(options, fixture.small), menu) && WaitMenuReady(menu);
+
+  ok = bench::Spawn(KestroIn(options, fixture.small), list) && WaitMenuReady(list) && ok;
+  std::size_t mark = list.output.size();
+  bench::Send(list, "8");
+  ok = bench::ReadUntilContains(list, kListMarker, mark, kLongWaitMs) && ok;
+  Settle(list);
+
+  // Enter on the list's first name starts the tool; Kestro waits for it to end.
+  ok = bench::Spawn(KestroIn(options, fixture.small), prompt) && WaitMenuReady(prompt) && ok;
+  mark = prompt.output.size();
+  bench::Send(prompt, "8");
+  ok = bench::ReadUntilContains(prompt, kListMarker, mark, kLongWaitMs) && ok;
+  Settle(prompt);
+  bench::Send(prompt, "\r");
+  pid_t tool = -1;
+  for (int tries = 0; tries < 500 && tool < 0; ++tries) {
+    bench::ReadFor(prompt, 10);
+    tool = bench::FindChild(prompt.pid);
+  }
+  Settle(prompt);
+  ok = tool > 0 && ok;
+  mark = prompt.output.size();
+  bench::Send(prompt, "\r");  // the Enter the tool's read waits for
+  ok = bench::ReadUntilContains(prompt, kPromptMarker, mark, kLongWaitMs) && ok;
+  Settle(prompt);
+
+  ok = bench::Spawn(Floor(options.reference, fixture), floor) &&
+       bench::ReadUntilContains(floor, kMenuMarker, 0, kLongWaitMs) && ok;
+  Settle(floor);
+  const bool haveDialog = !options.dialog.empty() &&
+                          bench::Spawn(DialogMenu(options, fixture.small), dialog) &&
+                          bench::ReadUntilContains(dialog, kDialogMarker, 0, kLongWaitMs);
+  if (haveDialog) Settle(dialog);
+
+  std::vector<PtySession*> sessions = {&menu, &list, &prompt, &floor};
+  if (haveDialog) sessions.push_back(&dialog);
+  std::vector<bench::ProcSample> before, after;
+  for (PtySession* session : sessions) before.push_back(bench::SampleProcess(session->pid));
+  std::vector<std::size_t> bytes;
+  bench::WatchIdle(sessions, kIdleMs, bytes);
+  for (PtySession* session : sessions) after.push_back(bench::SampleProcess(session->pid));
+  for (std::size_t i = 0; i < sessions.size(); ++i) ok = ok && before[i].ok && after[i].ok;
+  for (PtySession* session : sessions) bench::Stop(*session);
+  if (!ok)
+    report.notes.push_back(
+        "An idle session did not reach its screen; the idle figures are doubtful.");
+
+  const auto wakeUps = [&](std::size_t i) { return after[i].switches - before[i].switches; };
+  const auto cpuMs = [&](std::size_t i) { return NsToMs(after[i].cpuNs - before[i].cpuNs); };
+  const auto idleText = [&](std::size_t i) {
+    std::string text = std::to_string(wakeUps(i)) + " wake-ups, " + Format("%.3f ms CPU", cpuMs(i));
+    if (bytes[i] > 0) text += ", " + std::to_string(bytes[i]) + " B sent";
+    return text;
+  };
+  std::string references = idleText(3) + " (floor)";
+  if (haveDialog) references += "; " + idleText(4) + " (dialog)";
+  const char* const places[] = {"Idle 10 s at the main menu", "Idle 10 s in the file list",
+                                "Idle 10 s at the row-25 prompt"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    report.rows.push_back({places[i], idleText(i), references, "—", "0 wake-ups, < 1 ms CPU",
+                           YesNo(wakeUps(i) == 0 && cpuMs(i) < 1.0), ""});
+  }
+}
+
+// The maximum resident set of a whole session, as the time tool reports it from the kernel.
+long long SessionPeakKiB(const Options& options, bench::SpawnOptions spawn, const char* marker,
+                         const char* quitKeys) {
+  const std::string output = options.work + "/peak.txt";
+  std::vector<std::string> argv = {options.timeTool, "-f", "%M", "-o", output};
+  argv.insert(argv.end(), spawn.argv.begin(), spawn.argv.end());
+  spawn.argv = argv;
+  PtySession session;
+  if (!bench::Spawn(spawn, session)) return -1;
+  if (!bench::ReadUntilContains(session, marker, 0, kLongWaitMs)) {
+    bench::Stop(session);
+    return -1;
+  }
+  Settle(session);
+  bench::Send(session, quitKeys);
+  const bool ended = bench::WaitExit(session, kLongWaitMs);
+  bench::Stop(session);
+  std::ifstream file(output);
+  long long kib = -1;
+  if (!ended || !(file >> kib)) return -1;
+  return kib;
+}
+
+void MeasureSessionPeak(const Options& options, const Fixture& fixture, Report& report) {
+  if (options.timeTool.empty()) return;
+  Progress("peak memory of whole sessions");
+  std::vector<double> kestro, dialog;
+  for (int run = 0; run < kSessionPeakRuns; ++run) {
+    const long long kestroKiB =
+        SessionPeakKiB(options, KestroIn(options, fixture.small), kMenuMarker, "x");
+    if (kestroKiB > 0) kestro.push_back(static_cast<double>(kestroKiB));
+    if (options.dialog.empty()) continue;
+    const long long dialogKiB =
+        SessionPeakKiB(options, DialogMenu(options, fixture.small), kDialogMarker, "\r");
+    if (dialogKiB > 0) dialog.push_back(static_cast<double>(dialogKiB));
+  }
+  if (kestro.empty()) return;
+  const double kestroKiB = bench::Median(kestro);
+  const double dialogKiB = bench::Median(dialog);
+  report.rows.push_back(
+      {"Peak resident memory of a whole session (start, menu, quit; time -f %M)",
+       KiB(static_cast<long long>(kestroKiB)),
+       dialog.empty() ? "—" : KiB(static_cast<long long>(dialogKiB)) + " (dialog)",
+       Ratio(kestroKiB, dialogKiB), "≤ 2 MiB", YesNo(kestroKiB <= kMemoryTargetKiB), ""});
+  Share(report, kestroKiB, kMemoryTargetKiB);
+}
+
+// From a key in the mask menu to the end of Kestro's answer, in a fresh session.
+bool TimeMaskKey(const Options& options, const std::string& directory, const char* key,
+                 double& ms) {
+  PtySession session;
+  bool ok = bench::Spawn(KestroIn(options, directory), session) && WaitMenuReady(session);
+  if (ok) {
+    const std::int64_t sent = bench::Send(session, key);
+    const Burst answer = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+    ok = answer.ok;
+    ms = NsToMs(answer.lastNs - sent);
+  }
+  bench::Stop(session);
+  return ok;
+}
+
+void MeasureDirectory(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("creating the 100,000-file directory");
+  // vorlix.cnf is the directory's 100,000th file.
+  if (!bench::MakeFiles(fixture.big, kBigDirectoryFiles - 1)) {
+    report.notes.push_back("The 100,000-file directory could not be made; no directory figures.");
+    bench::RemoveFiles(fixture.big, kBigDirectoryFiles - 1);
+    return;
+  }
+  Progress("directory search");
+  const bench::DirectoryTimes times =
+      bench::TimeDirectorySearch(fixture.big, options.warmUps, SearchRuns(options));
+  const std::string readdirText = Ms(times.readdirMs) + " (readdir loop)";
+  report.rows.push_back({"Search \"*.*\" in 100,000 files (stops at 250 names)",
+                         Ms(times.allMs) + ", " + std::to_string(times.allCount) + " names",
+                         readdirText, Ratio(times.allMs, times.readdirMs), "≤ 2 ms",
+                         YesNo(times.allMs <= 2.0 && times.allCount == 250), ""});
+  Share(report, times.allMs, 2.0);
+  report.rows.push_back({"Search \"*.slt\" in 100,000 files (no match: the full scan)",
+                         Ms(times.noneMs) + ", " + std::to_string(times.noneCount) + " names",
+                         readdirText, Ratio(times.noneMs, times.readdirMs), "≤ 1.25x readdir",
+                         YesNo(times.noneMs <= 1.25 * times.readdirMs && times.noneCount == 0),
+                         ""});
+  Share(report, times.noneMs, 1.25 * times.readdirMs);
+  report.rows.push_back({"std::filesystem loop over the same directory (not Kestro)",
+                         Ms(times.filesystemMs), readdirText,
+                         Ratio(times.filesystemMs, times.readdirMs), "—", "—", ""});
+
+  Progress("file lists in Kestro");
+  std::vector<double> bigAll, smallAll, bigNone, smallNone;
+  // Each run is a fresh Kestro, so its scan starts with the caches a new process finds.
+  bool ok = true;
+  for (int round = 0; round < 1 + options.runs; ++round) {
+    const bool kept = round >= 1;
+    double ms = 0;
+    ok = TimeMaskKey(options, fixture.big, "8", ms) && ok;
+    if (kept) bigAll.push_back(ms);
+    ok = TimeMaskKey(options, fixture.small, "8", ms) && ok;
+    if (kept) smallAll.push_back(ms);
+    ok = TimeMaskKey(options, fixture.big, "4", ms) && ok;
+    if (kept) bigNone.push_back(ms);
+    ok = TimeMaskKey(options, fixture.small, "4", ms) && ok;
+    if (kept) smallNone.push_back(ms);
+  }
+  if (!ok)
+    report.notes.push_back("A file-list run in Kestro got no answer; those figures are doubtful.");
+  const double bigAllMs = bench::Median(bigAll);
+  const double smallAllMs = bench::Median(smallAll);
+  const double bigNoneMs = bench::Median(bigNone);
+  const double smallNoneMs = bench::Median(smallNone);
+  report.rows.push_back({"Key 8 to the \"*.*\" list drawn, 100,000 files (whole program)",
+                         Ms(bigAllMs), Ms(smallAllMs) + " (5 files)", Ratio(bigAllMs, smallAllMs),
+                         "—", "—", ""});
+  report.rows.push_back({"Key 4 to the \"*.SLT\" answer (no match), 100,000 files (whole program)",
+                         Ms(bigNoneMs) + " (5 files: " + Ms(smallNoneMs) + ")", readdirText,
+                         Ratio(bigNoneMs, times.readdirMs), "—", "—", ""});
+  bench::RemoveFiles(fixture.big, kBigDirectoryFiles - 1);
+}
+
+void PrintReport(const Options& options, const WriteCounts& counts, const Report& report) {
+  std::printf("| Measure | Kestro | Reference | Ratio | Target | Met |\n");
+  std::printf("| --- | --- | --- | --- | --- | --- |\n");
+  for (const Row& row : report.rows) {
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", row.measure.c_str(), row.kestro.c_str(),
+                row.reference.c_str(), row.ratio.c_str(), row.target.c_str(), row.met.c_str());
+  }
+  std::printf("\n### Targets missed\n\n");
+  bool anyMissed = false;
+  for (const Row& row : report.rows) {
+    if (row.met != "no") continue;
+    anyMissed = true;
+    std::printf("- %s: %s against %s (target %s).%s%s\n", row.measure.c_str(), row.kestro.c_str(),
+                row.reference.c_str(), row.target.c_str(), row.why.empty() ? "" : " ",
+                row.why.c_str());
+  }
+  if (!anyMissed) std::printf("None.\n");
+  bool anyClose = false;
+  for (const Row& row : report.rows) {
+    if (row.met != "yes" || row.share <= kCloseShare) continue;
+    if (!anyClose)
+      std::printf("\n### Met, but within %.0f%% of the limit\n\n", 100 * (1 - kCloseShare));
+    anyClose = true;
+    std::printf(
+        "- %s: %s, %.0f%% of the limit its target sets; the spread between runs can "
+        "tip it either way.%s%s\n",
+        row.measure.c_str(), row.kestro.c_str(), 100 * row.share, row.why.empty() ? "" : " ",
+        row.why.c_str());
+  }
+  std::printf("\n### How it was measured\n\n");
+  std::printf(
+      "- Medians of the runs kept after warm-up runs: start-up and memory at the first "
+      "screen %d (after %d), bytes one traced run each, lone ESC %d (after 1; dialog %d, "
+      "after 1), memory while the tool runs %d (after 1), whole-session peak %d, "
+      "directory search %d (after %d), Kestro's file lists %d (after 1). Each round runs "
+      "Kestro and its references one after another, so they share the machine's state.\n",
+      StartRuns(options), options.warmUps, options.runs, DialogEscapeRuns(options), options.runs,
+      kSessionPeakRuns, SearchRuns(options), options.warmUps, options.runs);
+  std::printf(
+      "- Every program runs on a pseudo-terminal of its own (80x25, TERM=xterm-256color) "
+      "driven by the benchmark's own driver, which stamps every read() of output with the "
+      "monotonic clock. Start is taken just before posix_spawn(); a screen is complete at the "
+      "last read of a burst of output that is followed by %d ms of silence. That holds "
+      "for all programs alike: Kestro's first frame, its menu items (the next burst), "
+      "the floor's single write, and dialog's menu, which it draws in one burst of many "
+      "writes.\n",
+      kQuietMs);
+  std::printf(
+      "- The floor is a minimal C++ program that writes Kestro's complete main screen "
+      "(%lld bytes, captured in this run) with one write() and blocks in read(), linked "
+      "with the static C++ runtime as Kestro is.\n",
+      counts.firstFrame.bytes + counts.menuItems.bytes);
+  std::printf(
+      "- %s\n",
+      counts.traced
+          ? "Bytes and write() calls come from a system-call trace of write() and writev(), "
+            "split into steps by the driver's realtime stamps; the trace runs are separate "
+            "from the timed runs."
+          : "No system-call tracer was found: bytes are counted on the pty's side (each LF "
+            "arrives as CR LF) and reads stand in for write() calls.");
+  std::printf(
+      "- The lone ESC is one 0x1b byte with nothing after it; the figure is the time to "
+      "the program's first answering byte. dialog runs with its default ESC delay.\n");
+  std::printf(
+      "- Idle: every session sits at its screen for one shared %d s window; wake-ups are "
+      "the growth of voluntary and involuntary context switches (/proc/PID/status), CPU "
+      "the growth of the time on a CPU (/proc/PID/schedstat). The tool Kestro runs for "
+      "the row-25 prompt reads a line from the terminal; Enter ends it.\n",
+      kIdleMs / 1000);
+  std::printf(
+      "- Memory is Kestro's own VmHWM; the tool it runs is a process of its own and is "
+      "not counted.\n");
+  std::printf(
+      "- The directory search is timed in-process (the program's own search code), with "
+      "a warm directory cache, against a plain readdir() loop over the same directory.\n");
+  for (const std::string& note : report.notes) std::printf("- %s\n", note.c_str());
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--kestro")
+      options.kestro = value;
+    else if (name == "--reference")
+      options.reference = value;
+    else if (name == "--reference-shared")
+      options.referenceShared = value;
+    else if (name == "--reference-terminfo")
+      options.referenceTerminfo = value;
+    else if (name == "--dialog")
+      options.dialog = value;
+    else if (name == "--strace")
+      options.strace = value;
+    else if (name == "--time")
+      options.timeTool = value;
+    else if (name == "--work")
+      options.work = value;
+    else if (name == "--runs")
+      options.runs = std::atoi(value.c_str());
+    else
+      return false;
+  }
+  if (options.runs < 5) options.runs = 5;
+  return !options.kestro.empty() && !options.reference.empty() &&
+         !options.referenceShared.empty() && !options.referenceTerminfo.empty() &&
+         !options.work.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (argc % 2 == 0 || !ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: kestro_bench --kestro PATH --reference PATH --reference-shared PATH "
+                 "--reference-terminfo PATH --work DIR [--dialog PATH] [--strace PATH] "
+                 "[--time PATH] [--runs N]\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Fixture fixture;
+  if (!MakeFixture(options, fixture)) {
+    std::fprintf(stderr, "kestro_bench: cannot set up %s\n", options.work.c_str());
+    return 1;
+  }
+  Report report;
+  Progress("bytes and write() calls");
+  const WriteCounts counts = CountWrites(options, fixture);
+  MeasureStart(options, fixture, report);
+  ReportWrites(counts, options, report);
+  MeasureEscape(options, fixture, report);
+  MeasureChildMemory(options, fixture, report);
+  MeasureSessionPeak(options, fixture, report);
+  MeasureIdle(options, fixture, report);
+  MeasureDirectory(options, fixture, report);
+  PrintReport(options, counts, report);
+  return 0;
+}

@@ -1,0 +1,48 @@
+// The floor for start-up: the least a full-screen program can do to show its screen. It reads
+// the screen's bytes from the file named by its argument, writes them with one write() and blocks
+// in read() on the terminal. With --exit as a second argument it ends after the write instead, so
+// that a timer of whole processes can run it. Built with REF_TERMINFO it first reads the
+// terminal's terminfo entry, as Kestro must before its first frame to learn the colours.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef REF_TERMINFO
+#include <term.h>
+#endif
+
+namespace {
+
+// Larger than any screen of 80x25 cells, even at four bytes of UTF-8 and a colour change each.
+char screenBytes[1 << 16];
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+#ifdef REF_TERMINFO
+  int error = 0;
+  setupterm(nullptr, 1, &error);
+#endif
+  const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 1;
+  ssize_t length = read(file, screenBytes, sizeof screenBytes);
+  close(file);
+  if (length < 0) return 1;
+
+  ssize_t sent = 0;
+  while (sent < length) {
+    const ssize_t done = write(1, screenBytes + sent, static_cast<std::size_t>(length - sent));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return 1;
+    sent += done;
+  }
+  if (argc > 2 && std::strcmp(argv[2], "--exit") == 0) return 0;
+
+  char key = 0;
+  while (read(0, &key, 1) < 0 && errno == EINTR) {
+  }
+  return 0;
+}

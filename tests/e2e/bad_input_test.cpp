@@ -1,0 +1,539 @@
+// Bad input from the package directory: configuration files that are binary, not files or not
+// readable, a directory that cannot be written, one of 100,000 files, and file names made of
+// control bytes, terminal commands, shell syntax, invalid UTF-8 or 255 bytes. Nothing may crash
+// or hang, reach the shell or the terminal as code, or lose, cut or add a file.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "host/cp437.h"
+#include "reliability_steps.h"
+
+namespace {
+
+using reliability::Package;
+
+// The glyphs the screen shows for the bytes, each as its code page 437 character.
+std::string Glyphs(const std::string& bytes, std::size_t count = std::string::npos) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size() && i < count; ++i) {
+    out += e2e::Utf8(host::Cp437ToUnicode(static_cast<unsigned char>(bytes[i])));
+  }
+  return out;
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) {
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      out += static_cast<char>(byte);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// What the directory holds, below it too, except the tools' bin/: each entry's type and mode, a
+// file's bytes, a link's target. Files are read as the test's user, FIFOs never opened.
+void Describe(const std::string& path, const std::string& prefix, std::map<std::string, std::string>& out) {
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || (prefix.empty() && name == "bin")) continue;
+    std::string full = path + "/" + name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0) continue;
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o ", static_cast<unsigned>(st.st_mode & 07777));
+    std::string& description = out[prefix + name];
+    description = mode;
+    if (S_ISDIR(st.st_mode)) {
+      description += "directory";
+      Describe(full, prefix + name + "/", out);
+    } else if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(full.c_str(), target, sizeof target);
+      description += "link to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+    } else if (S_ISREG(st.st_mode)) {
+      int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
+      std::string bytes;
+      char buffer[4096];
+      for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+      }
+      if (fd >= 0) close(fd);
+      description += "file " + Printable(bytes);
+    } else {
+      description += "other";
+    }
+  }
+  closedir(dir);
+}
+
+std::map<std::string, std::string> DirectoryState(const e2e::TempDir& dir) {
+  std::map<std::string, std::string> state;
+  Describe(dir.Path(), "", state);
+  return state;
+}
+
+std::string StateDifference(const std::map<std::string, std::string>& before,
+                            const std::map<std::string, std::string>& after) {
+  std::string out;
+  for (const auto& [name, was] : before) {
+    auto now = after.find(name);
+    if (now == after.end()) {
+      out += "lost " + Printable(name) + "\n";
+    } else if (now->second != was) {
+      out +=
+          "changed " + Printable(name) + ": " + was.substr(0, 80) + " -> " + now->second.substr(0, 80) + "\n";
+    }
+  }
+  for (const auto& [name, now] : after) {
+    if (!before.count(name)) out += "added " + Printable(name) + ": " + now.substr(0, 80) + "\n";
+  }
+  return out;
+}
+
+// Permissions bind root only through another user: as root the child runs as nobody, and the
+// directory is opened to it.
+constexpr int kNobody = 65534;
+
+void RunAsAnotherUserIfRoot(e2e::RunOptions& options, const e2e::TempDir& dir) {
+  if (geteuid() != 0) return;
+  options.runAsUid = kNobody;
+  options.runAsGid = kNobody;
+  struct stat st;
+  if (stat(dir.Path().c_str(), &st) == 0) chmod(dir.Path().c_str(), (st.st_mode & 07777) | 0055);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The package directory's bad states.
+
+enum class FirstScreen { mainScreen, setupHelp };
+
+struct PackageCase {
+  const char* name;
+  std::function<void(Package&)> prepare;
+  bool permissions;  // the case needs permissions that bind (another user when run as root)
+  FirstScreen first;
+  // After the setup help: nullptr to end there with ESC; else a key and this confirmation at
+  // column 10, row 5, then the main screen.
+  const char* confirmation;
+  std::array<const char*, 3> commands;  // what row 2 shows; nullptr: not checked
+};
+
+// A configuration that no editor wrote: terminal commands, NUL, C1 bytes and noise.
+const std::string kBinaryEditorLine = std::string("\x1b[31mRED\x1b]0;TITLE\x07\x1b[2J");
+std::string BinaryConfiguration() {
+  std::string bytes = kBinaryEditorLine + "\r\n";
+  bytes += std::string(
+               "ab\0\x01\x9b\x1b"
+               "c\xff",
+               8) +
+           "\r\n";
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 40; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    char byte = static_cast<char>((seed >> 16) & 0xff);
+    bytes += byte == '\r' ? '\n' : byte;
+  }
+  bytes += "\r\n";
+  bytes += std::string(
+      "\0\x1b[?1049h\x1b"
+      "c",
+      10);  // past the third line: never read
+  return bytes;
+}
+
+const PackageCase kPackageCases[] = {
+    {"BinaryConfiguration",
+     [](Package& p) { p.dir.Write("vorlix.cnf", BinaryConfiguration()); },
+     false,
+     FirstScreen::mainScreen,
+     nullptr,
+     {nullptr, nullptr, nullptr}},
+    // Not a file: the setup help; the file cannot take the directory's place.
+    {"DirectoryNamedLikeTheConfiguration",
+     [](Package& p) {
+       p.dir.Write("ted.com", "");
+       p.dir.Write("vorlix.cnf/keep", "kept");
+     },
+     false,
+     FirstScreen::setupHelp,
+     reliability::kNotWritten,
+     {"Ted", "Ted", "Ted"}},
+    // Found but not readable: nothing is read, the commands are filled, the file is left alone.
+    {"UnreadableConfiguration",
+     [](Package& p) {
+       p.dir.Write("ted.com", "");
+       p.dir.Write("vorlix.cnf", "argtool\r\nargtool\r\nargtool\r\n", 0);
+     },
+     true,
+     FirstScreen::mainScreen,
+     nullptr,
+     {"Ted", "Ted", "Ted"}},
+    {"ReadOnlyPackageDirectory",
+     [](Package& p) {
+       p.dir.Write("ted.com", "");
+       chmod(p.dir.Path().c_str(), 0555);
+     },
+     true,
+     FirstScreen::setupHelp,
+     reliability::kNotWritten,
+     {"Ted", "Ted", "Ted"}},
+    // Opening a FIFO would wait for a writer, and reading a device never ends: neither counts.
+    {"FifoNamedLikeTheConfiguration",
+     [](Package& p) {
+       p.dir.Write("ted.com", "");
+       mkfifo(p.dir.PathOf("vorlix.cnf").c_str(), 0644);
+     },
+     false,
+     FirstScreen::setupHelp,
+     nullptr,
+     {nullptr, nullptr, nullptr}},
+    {"DeviceNamedLikeTheConfiguration",
+     [](Package& p) {
+       p.dir.Write("ted.com", "");
+       p.dir.Symlink("/dev/zero", "vorlix.cnf");
+     },
+     false,
+     FirstScreen::setupHelp,
+     nullptr,
+     {nullptr, nullptr, nullptr}},
+};
+
+void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
+
+class BadPackage : public testing::TestWithParam<PackageCase> {};
+
+TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
+  const PackageCase& c = GetParam();
+  Package package;
+  package.ArgumentTool();
+  c.prepare(package);
+  e2e::RunOptions options = package.Options();
+  if (c.permissions) RunAsAnotherUserIfRoot(options, package.dir);
+  const auto before = DirectoryState(package.dir);
+
+  e2e::Session session;
+  if (!session.Start(options)) {
+    if (options.runAsUid >= 0)
+      GTEST_SKIP() << "user " << options.runAsUid << " cannot start the program: " << session.LastError();
+    FAIL() << session.LastError();
+  }
+  bool toMainScreen = c.first == FirstScreen::mainScreen;
+  if (c.first == FirstScreen::setupHelp) {
+    ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+    if (c.confirmation) {
+      session.SendText("a");
+      ASSERT_TRUE(reliability::WaitText(session, 10, 5, c.confirmation));
+      session.SendText("a");
+      toMainScreen = true;
+    } else {
+      session.SendKey(e2e::Key::Esc);
+    }
+  }
+  if (toMainScreen) {
+    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    const int columns[] = {2, 27, 52};
+    for (int i = 0; i < 3; ++i) {
+      if (!c.commands[static_cast<std::size_t>(i)]) continue;
+      const std::string want = c.commands[static_cast<std::size_t>(i)];
+      EXPECT_EQ(session.TextAt(columns[i], 2, reliability::CharacterCount(want) + 1), want + " ")
+          << session.ScreenText();
+    }
+    session.SendText("x");
+  }
+  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  ASSERT_TRUE(end.exited) << "still running or signalled (" << end.signal << "):\n" << session.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  if (toMainScreen) {
+    EXPECT_TRUE(session.ScreenContains(reliability::kClosingNotice));
+  }
+  // The commands are written as text, and a BEL in text rings the bell.
+  EXPECT_EQ(reliability::OutputProblem(session.Output(), true), "");
+  reliability::ExpectTerminalRestored(session);
+  EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BadPackage, testing::ValuesIn(kPackageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A binary configuration's editor line shows byte for byte as glyphs in a command's colours, and
+// the other rows are those of a plain configuration: the title, the instructions and the framed
+// menu are intact.
+TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScreenIntact) {
+  auto mainScreenOf = [](const std::string& configuration, reliability::CellSnapshot& rows1,
+                         reliability::CellSnapshot& rows4to25, reliability::CellSnapshot* row2) {
+    Package package;
+    package.dir.Write("vorlix.cnf", configuration);
+    e2e::Session session;
+    ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(session.WaitForQuiet());
+    rows1 = reliability::Snapshot(session, 1, 1);
+    rows4to25 = reliability::Snapshot(session, 4, 25);
+    if (row2) *row2 = reliability::Snapshot(session, 2, 2);
+  };
+  reliability::CellSnapshot plainTitle, plainRest, plainCommands, badTitle, badRest, badCommands;
+  ASSERT_NO_FATAL_FAILURE(mainScreenOf("Ted\r\nTed\r\nTed\r\n", plainTitle, plainRest, &plainCommands));
+  ASSERT_NO_FATAL_FAILURE(mainScreenOf(BinaryConfiguration(), badTitle, badRest, &badCommands));
+  // Column 2 on: every byte of the editor's line as its glyph, in the colours "Ted" has; only a
+  // BEL takes no cell, as text rings the bell for it.
+  const e2e::CellInfo commandCell = plainCommands.cells[1];
+  std::u32string shown;
+  for (unsigned char byte : kBinaryEditorLine) {
+    if (byte != 7) shown += host::Cp437ToUnicode(byte);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const e2e::CellInfo& cell = badCommands.cells[1 + i];
+    EXPECT_EQ(e2e::Utf8(e2e::CellChar(cell)), e2e::Utf8(shown[i])) << "column " << i + 2;
+    EXPECT_TRUE(cell.fg == commandCell.fg && cell.bg == commandCell.bg && !cell.blink && !cell.reverse)
+        << "column " << i + 2 << ": " << e2e::DosColourName(cell.fg) << " on " << e2e::DosColourName(cell.bg);
+  }
+  auto differing = [](const reliability::CellSnapshot& a, const reliability::CellSnapshot& b) {
+    std::string out;
+    for (std::size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
+      const e2e::CellInfo& x = a.cells[i];
+      const e2e::CellInfo& y = b.cells[i];
+      if (e2e::CellChar(x) != e2e::CellChar(y) || x.fg != y.fg || x.bg != y.bg || x.blink != y.blink) {
+        out += "(" + std::to_string(static_cast<int>(i) % a.columns + 1) + "," +
+               std::to_string(static_cast<int>(i) / a.columns + a.firstRow) + ") ";
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(differing(plainTitle, badTitle), "");
+  EXPECT_EQ(differing(plainRest, badRest), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Odd file names: listed as glyphs, picked, and handed to the tool byte for byte as one argument.
+
+struct NameCase {
+  const char* label;
+  std::string name;
+};
+
+const NameCase kNames[] = {
+    {"ControlBytes", std::string("ctl\x01\x02\x03\x04\x08\x7f.txt")},
+    {"TabAndNewline", "tab\there\nnext line"},
+    {"SgrSequence", "\x1b[31mred"},
+    {"TitleSequence", "\x1b]0;title\x07"},
+    {"ClearAndReset",
+     "\x1b[2J\x1b[H\x1b"
+     "c\x1b[?1049h"},
+    {"C1Bytes",
+     "c1\x85\x9b"
+     "31m\x9d.txt"},
+    {"Semicolon", "a;touch PWNED"},
+    {"CommandSubstitution", "$(touch PWNED2)"},
+    {"Backquotes", "`touch PWNED3`"},
+    {"PipeAndRedirections", "x|y&z>w"},
+    {"QuotesAndWildcards", "it's \"q\" \\ *?[x] {a,b}"},
+    {"ExpansionAndTags", "%PATH%~1<red>x"},
+    {"InvalidUtf8", "\xff\xfe.txt"},
+    {"Utf8", "\xc3\xa9t\xc3\xa9.txt"},
+    {"Blanks", "  two  blanks  "},
+    {"TwoHundredFiftyFiveBytes", std::string(251, 'n') + ".txt"},
+};
+
+// What may not appear: files the shell would make if it read a name as code.
+const char* const kPlanted[] = {"PWNED", "PWNED2", "PWNED3", "w"};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+class BadName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
+  const std::string& name = GetParam().name;
+  Package package;
+  package.ArgumentTool();
+  package.Configure();
+  const char kContent[] = "content of the file\r\n\x1b[0m\0end";
+  const std::string content(kContent, sizeof kContent - 1);
+  package.dir.Write(name, content);
+  const auto before = DirectoryState(package.dir);
+
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  // The menu bar's row changes its highlight when the list opens; the rest of the top stays.
+  const reliability::CellSnapshot top = reliability::Snapshot(session, 1, 6);
+  const reliability::CellSnapshot frame = reliability::Snapshot(session, 8, 9);
+  const std::string menuBar = session.RowText(7);
+
+  int lines = 0;
+  ASSERT_TRUE(reliability::OpenList(session, "8", &lines));
+  ASSERT_TRUE(session.WaitForQuiet());
+  // A long name is cut at the screen's edge; these many glyphs always show.
+  const std::string shown = Glyphs(name, 60);
+  int row = 0;
+  for (int r = reliability::kListFirstRow; r < reliability::kListFirstRow + lines && row == 0; ++r) {
+    if (session.TextAt(reliability::kListColumn, r, reliability::CharacterCount(shown)) == shown) row = r;
+  }
+  ASSERT_NE(row, 0) << "not listed as " << shown << ":\n" << session.ScreenText();
+  // No byte of the name changed colours, moved the cursor or cleared anything.
+  const e2e::CellInfo first = session.Cell(reliability::kListColumn, row);
+  for (int i = 0; i < reliability::CharacterCount(shown); ++i) {
+    e2e::CellInfo cell = session.Cell(reliability::kListColumn + i, row);
+    EXPECT_TRUE(cell.fg == first.fg && cell.bg == first.bg && !cell.blink && !cell.bold && !cell.underline &&
+                !cell.reverse)
+        << "cell " << i << " of the name";
+  }
+  EXPECT_EQ(reliability::CompareSnapshot(session, top), "");
+  EXPECT_EQ(reliability::CompareSnapshot(session, frame), "");
+  EXPECT_EQ(session.RowText(7), menuBar);
+
+  ASSERT_TRUE(reliability::PickShown(session, shown, lines));
+  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  EXPECT_EQ(package.Log("argtool.argc"), "1");
+  EXPECT_EQ(Printable(package.Log("argtool.arg")), Printable(name));
+  for (const char* planted : kPlanted) {
+    EXPECT_FALSE(package.dir.Exists(planted)) << planted;
+  }
+  EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
+
+  session.SendKey(e2e::Key::Esc);
+  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  ASSERT_TRUE(end.exited) << "still running or signalled:\n" << session.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  // The tool draws nothing: every byte the terminal got is Kestro's, none of them a command.
+  EXPECT_EQ(reliability::OutputProblem(session.Output()), "");
+  reliability::ExpectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BadName, testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// A directory of 100,000 files: the list opens in good time, and the first 250 are reachable.
+
+constexpr int kManyFiles = 100000;
+constexpr int kHarnessDefaultWaitMs = 5000;
+
+// The names a "*.*" list can show, in the order the system returns them: regular files, not hidden.
+std::vector<std::string> ListedOrder(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    bool regular = entry->d_type == DT_REG;
+    struct stat st;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      regular = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// Many empty files, made and removed with one system call each: the directory's own removal
+// would look at each of them first.
+struct ManyFiles {
+  int dir = -1;
+  int made = 0;
+  explicit ManyFiles(const std::string& path) : dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~ManyFiles() {
+    char name[32];
+    for (int i = 0; i < made; ++i) {
+      std::snprintf(name, sizeof name, "file%06d.txt", i);
+      unlinkat(dir, name, 0);
+    }
+    if (dir >= 0) close(dir);
+  }
+  bool Make(int count) {
+    char name[32];
+    for (; made < count; ++made) {
+      std::snprintf(name, sizeof name, "file%06d.txt", made);
+      int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) return false;
+      close(fd);
+    }
+    return true;
+  }
+};
+
+std::string ShownLine(const e2e::Session& session, int row, int width) {
+  std::string text = session.TextAt(reliability::kListColumn, row, width);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachable) {
+  Package package;
+  package.ArgumentTool();
+  package.Configure();
+  ManyFiles files(package.dir.Path());
+  ASSERT_TRUE(files.Make(kManyFiles)) << "file " << files.made << ": " << std::strerror(errno);
+  const std::vector<std::string> order = ListedOrder(package.dir.Path());
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kManyFiles + 1));  // and vorlix.cnf
+  const int width = 14;                                               // the longest name, "file000000.txt"
+
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  int lines = 0;
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(reliability::OpenList(session, "8", &lines, kHarnessDefaultWaitMs));
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  RecordProperty("list_ms", static_cast<int>(took.count()));
+  ASSERT_GT(lines, 0);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return ShownLine(session, reliability::kListFirstRow, width) == order[0];
+  })) << session.ScreenText();
+  for (int i = 0; i < lines; ++i) {
+    EXPECT_EQ(ShownLine(session, reliability::kListFirstRow + i, width), order[static_cast<std::size_t>(i)]);
+  }
+
+  std::string downs;
+  for (int i = 0; i < 260; ++i) downs += e2e::KeySequence(e2e::Key::Down);
+  session.SendBytes(downs);
+  const int lastRow = reliability::kListFirstRow + lines - 1;
+  ASSERT_TRUE(session.WaitFor(
+      [&] {
+        return ShownLine(session, lastRow, width) == order[249] &&
+               session.Cell(reliability::kListColumn, lastRow).bg == reliability::kHighlightBg;
+      },
+      reliability::kLongWaitMs))
+      << "want " << order[249] << " last\n"
+      << session.ScreenText();
+  for (int i = 0; i < lines; ++i) {
+    EXPECT_EQ(ShownLine(session, reliability::kListFirstRow + i, width),
+              order[static_cast<std::size_t>(250 - lines + i)]);
+  }
+  session.SendKey(e2e::Key::Enter);
+  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  EXPECT_EQ(package.Log("argtool.arg"), order[249]);
+  session.SendKey(e2e::Key::Esc);
+  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(ListedOrder(package.dir.Path()).size(), static_cast<std::size_t>(kManyFiles + 1));
+}
+
+}  // namespace
