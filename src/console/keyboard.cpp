@@ -46,7 +46,8 @@ void PushFront(const host::InputEvent& event) {
 
 void Decode() {
   host::InputEvent event;
-  while (input.count < kQueueCapacity && host::NextInput(input.decoder, host::Now(), event)) Push(event);
+  // Everything is decoded, so the decoder never fills up; a full queue drops its oldest event.
+  while (host::NextInput(input.decoder, host::Now(), event)) Push(event);
 }
 
 // Handles what the signal handlers asked for: a resize or a resume paints everything again.

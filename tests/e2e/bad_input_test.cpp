@@ -536,4 +536,26 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   EXPECT_EQ(ListedOrder(package.dir.Path()).size(), static_cast<std::size_t>(kManyFiles + 1));
 }
 
+// A flood of mouse reports while Kestro waits on the clock (the ten seconds of the confirmation)
+// must neither stop it from reading keys nor keep it busy: the key still ends the wait at once.
+TEST(BadInputFlood, MouseReportsDuringTheConfirmationLeaveKeysWorking) {
+  reliability::Package package;
+  package.dir.Write("ted.com", "");
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+  session.SendText("k");
+  ASSERT_TRUE(reliability::WaitText(session, 10, 5, reliability::kWritten));
+  std::string wheel;
+  for (int i = 0; i < 300; ++i) wheel += "\x1b[<65;40;12M";
+  session.SendBytes(wheel);
+  session.SendText("k");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+      << "the key did not end the ten-second wait";
+  session.SendText("x");
+  EXPECT_EQ(session.WaitExit(reliability::kLongWaitMs).code, 0);
+}
+
 }  // namespace
