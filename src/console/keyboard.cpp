@@ -29,8 +29,23 @@ void Pop() {
   --input.count;
 }
 
+// Makes room for one more event. Keys are never dropped: when the queue holds only keys, the
+// rest waits in the decoder and the terminal (someone reading keys will take them). Mouse
+// reports are dropped oldest first, so that they can never stall the reading of keys.
+bool MakeRoom() {
+  if (input.count < kQueueCapacity) return true;
+  for (std::size_t i = 0; i < input.count; ++i) {
+    if (input.events[(input.first + i) % kQueueCapacity].kind == host::InputKind::key) continue;
+    for (std::size_t j = i; j + 1 < input.count; ++j) {
+      input.events[(input.first + j) % kQueueCapacity] = input.events[(input.first + j + 1) % kQueueCapacity];
+    }
+    --input.count;
+    return true;
+  }
+  return false;
+}
+
 void Push(const host::InputEvent& event) {
-  if (input.count == kQueueCapacity) Pop();  // a full queue drops its oldest event
   input.events[(input.first + input.count) % kQueueCapacity] = event;
   ++input.count;
 }
@@ -46,8 +61,7 @@ void PushFront(const host::InputEvent& event) {
 
 void Decode() {
   host::InputEvent event;
-  // Everything is decoded, so the decoder never fills up; a full queue drops its oldest event.
-  while (host::NextInput(input.decoder, host::Now(), event)) Push(event);
+  while (MakeRoom() && host::NextInput(input.decoder, host::Now(), event)) Push(event);
 }
 
 // Handles what the signal handlers asked for: a resize or a resume paints everything again.
