@@ -264,9 +264,7 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
     }
     session.SendText("x");
   }
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "still running or signalled (" << end.signal << "):\n" << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
   if (toMainScreen) {
     EXPECT_TRUE(session.ScreenContains(reliability::kClosingNotice));
   }
@@ -416,9 +414,7 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
 
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "still running or signalled:\n" << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
   // The tool draws nothing: every byte the terminal got is Kestro's, none of them a command.
   EXPECT_EQ(reliability::OutputProblem(session.Output()), "");
   reliability::ExpectTerminalRestored(session);

@@ -49,6 +49,11 @@ bool ConfirmationShown(const Session& session) {
   return ::testing::AssertionSuccess();
 }
 
+void StartThroughSetupHelp(Session& session, const e2e::Package& package) {
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(PassSetupHelp(session));
+}
+
 struct ConfigurationCase {
   const char* name;
   std::optional<std::string> file;  // vorlix.cnf's bytes; none: no file
@@ -149,8 +154,7 @@ TEST(ConfigurationWrite, ConfirmationScreenThenMainScreenAndExactBytes) {
   package.dir.Write("ted.com", "");
   package.dir.Write("List.Com", "");
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(PassSetupHelp(session));
+  ASSERT_NO_FATAL_FAILURE(StartThroughSetupHelp(session, package));
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_EQ(session.TextAt(10, 5, 47), kWritten);
   for (int row = 1; row <= 25; ++row) {
@@ -177,8 +181,7 @@ TEST(ConfigurationWrite, ConfirmationEndsByItselfAfterAboutTenSeconds) {
   e2e::Package package;
   package.dir.Write("ted.com", "");
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(PassSetupHelp(session));
+  ASSERT_NO_FATAL_FAILURE(StartThroughSetupHelp(session, package));
   const auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(e2e::WaitMainScreen(session, 30000));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
@@ -194,8 +197,7 @@ TEST(ConfigurationWrite, FileThatCannotBeWrittenIsReported) {
   package.dir.Write("ted.com", "");
   package.dir.Write("vorlix.cnf/keep", "kept");
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(PassSetupHelp(session));
+  ASSERT_NO_FATAL_FAILURE(StartThroughSetupHelp(session, package));
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_EQ(e2e::CompareRows(session, {{5, std::string(9, ' ') + kNotWritten}, {6, std::string(9, ' ') + kMayNotFit}}),
             "");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro_session.h"
 
 namespace {
 
@@ -28,26 +29,8 @@ constexpr char kReturnPrompt[] = "-----Press any key (except ESC) to return to m
 // The editor command writes the name it is given into picked.out: the test sees what was picked.
 constexpr char kRecordingConfiguration[] = "echo >picked.out\r\nTed\r\nList\r\n";
 
-struct Kestro {
-  e2e::TempDir dir;
-  e2e::Session session;
-
-  explicit Kestro(const std::vector<std::string>& files = {}) {
-    dir.Write("vorlix.cnf", kRecordingConfiguration);
-    for (const std::string& file : files) dir.Write(file, "data\r\n");
-  }
-
-  bool MenuWaiting() const {
-    return session.TextAt(70, 7, 6) == "X-eXit" && session.Cell(3, 7).bg == 6 &&
-           session.MouseMode() != 0;
-  }
-
-  void Start() {
-    e2e::RunOptions options;
-    options.workdir = dir.Path();
-    ASSERT_TRUE(session.Start(options)) << session.LastError();
-    ASSERT_TRUE(session.WaitFor([&] { return MenuWaiting(); }, kTimeoutMs)) << session.ScreenText();
-  }
+struct Kestro : e2e::KestroSession {
+  explicit Kestro(const std::vector<std::string>& files = {}) : KestroSession(kRecordingConfiguration, files) {}
 
   // Starts, types the mask item's key and waits for the list's frame.
   void OpenList(const char* key, int visibleRows = 5) {

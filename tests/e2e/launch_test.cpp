@@ -37,6 +37,13 @@ void StartAtMainScreen(Session& session, const e2e::Package& package) {
   StartAtMainScreen(session, package.Options());
 }
 
+// Starts at the main screen and picks the file from the list the mask item opens.
+void StartAndPick(Session& session, const e2e::Package& package, const std::string& file,
+                  const std::string& maskKey = "8") {
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session, package));
+  ASSERT_TRUE(e2e::PickFile(session, maskKey, file));
+}
+
 // ESC at the row-25 prompt: the closing screen and exit code 0.
 void EscAtRow25Prompt(Session& session) {
   session.SendKey(Key::Esc);
@@ -49,8 +56,7 @@ TEST(Launch, PlainNameRunsTextEditorThenRow25PromptScrollsToolOutputUp) {
   package.AddStandardTools();
   package.dir.Write("NOTES.TXT", "notes\r\n");
   Session session;
-  StartAtMainScreen(session, package);
-  ASSERT_TRUE(e2e::PickFile(session, "2", "NOTES.TXT"));
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, "NOTES.TXT", "2"));
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
   ExpectOnlyToolRan(package, "tedtool", "NOTES.TXT");
@@ -173,8 +179,7 @@ TEST_P(ChoiceMenus, ChoiceDecidesTheToolOrQuits) {
   package.AddStandardTools();
   package.dir.Write(c.file, "text\r\n");
   Session session;
-  StartAtMainScreen(session, package);
-  ASSERT_TRUE(e2e::PickFile(session, "8", c.file));
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, c.file));
   for (std::size_t i = 0; i < c.menus.size(); ++i) {
     const std::string second = c.menus[i] == Menu::ansi ? "Ansi Editor" : "View (no edit)";
     ASSERT_TRUE(session.WaitForText(42, 12, second, e2e::kLongWaitMs)) << session.ScreenText();
@@ -241,8 +246,7 @@ TEST_P(NameAsData, ReachesTheToolAsOneLiteralArgument) {
   package.AddStandardTools();
   package.dir.Write(c.file, "text\r\n");
   Session session;
-  StartAtMainScreen(session, package);
-  ASSERT_TRUE(e2e::PickFile(session, "8", c.file));
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, c.file));
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ExpectOnlyToolRan(package, "tedtool", c.argument);
   for (const char* planted : {"PWNED", "PWNED2", "PWNED3"}) {
@@ -264,6 +268,13 @@ constexpr const char* kCompileNote = "Note any error messages, Press any key (ex
   return ::testing::AssertionFailure() << "no compile offer:\n" << session.ScreenText();
 }
 
+// "CS Compile--Yes" chosen in the compile offer; the note shows once the compiler has ended.
+::testing::AssertionResult ChooseCompile(Session& session) {
+  session.SendText("c");
+  if (session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no compile note:\n" << session.ScreenText();
+}
+
 struct CompilePackage {
   e2e::Package package;
   explicit CompilePackage(const std::string& file = "menu.slt") {
@@ -275,8 +286,7 @@ struct CompilePackage {
 
 void StartAndEditSlt(Session& session, const e2e::Package& package, const std::string& file = "menu.slt",
                      const std::string& maskKey = "4") {
-  StartAtMainScreen(session, package);
-  ASSERT_TRUE(e2e::PickFile(session, maskKey, file));
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, file, maskKey));
   ASSERT_TRUE(WaitCompileOffer(session));
   EXPECT_EQ(package.ArgumentsOf("tedtool"), std::vector<std::string>{file});
 }
@@ -314,8 +324,7 @@ TEST(CompileOffer, YesCompilesThenEscAtNoteEndsWithoutClosingScreen) {
   CompilePackage fixture;
   Session session;
   StartAndEditSlt(session, fixture.package);
-  session.SendText("c");
-  ASSERT_TRUE(session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(ChooseCompile(session));
   // The compiler gets the name as it is on disk.
   EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), std::vector<std::string>{"menu.slt"});
   session.SendKey(Key::Esc);
@@ -328,8 +337,7 @@ TEST(CompileOffer, YesCompilesThenKeyAtNoteReturnsToMainScreen) {
   CompilePackage fixture;
   Session session;
   StartAndEditSlt(session, fixture.package);
-  session.SendText("c");
-  ASSERT_TRUE(session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(ChooseCompile(session));
   session.SendKey(Key::Enter);
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   EXPECT_EQ(session.Output().find(e2e::kRow25Prompt), std::string::npos);
@@ -347,8 +355,7 @@ TEST(CompileOffer, NameShownWithoutExpansionOrColourTags) {
   const int width = static_cast<int>(question.size());
   EXPECT_EQ(session.TextAt(5, 5, width), question);
   EXPECT_EQ(e2e::CompareColours(session, 5, 5, width, 15, 1), "");
-  session.SendText("c");
-  ASSERT_TRUE(session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(ChooseCompile(session));
   EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), std::vector<std::string>{file});
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
@@ -380,8 +387,7 @@ TEST_P(CompileOffered, OnlyForSltNamesWithCsExePresent) {
   package.dir.Write(c.file, "script\r\n");
   package.AddTool(c.compiler, "");
   Session session;
-  StartAtMainScreen(session, package);
-  ASSERT_TRUE(e2e::PickFile(session, c.maskKey, c.file));
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, c.file, c.maskKey));
   if (c.offered) {
     ASSERT_TRUE(WaitCompileOffer(session));
     session.SendKey(Key::Esc);
@@ -443,8 +449,7 @@ TEST_P(Compiler, FoundAndStartedWithTheFile) {
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
   ASSERT_TRUE(WaitCompileOffer(session));
-  session.SendText("c");
-  ASSERT_TRUE(session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(ChooseCompile(session));
   ASSERT_TRUE(session.WaitForQuiet());
   for (const CompilerFile& file : c.files) {
     if (std::string(file.name) == c.runs) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro_session.h"
 
 namespace {
 
@@ -126,26 +127,8 @@ std::string CompareScreen(const e2e::Session& session, const Golden& golden, int
   return out.str();
 }
 
-struct Kestro {
-  e2e::TempDir dir;
-  e2e::Session session;
-
-  explicit Kestro(const std::string& configuration = kDefaultConfiguration) {
-    dir.Write("vorlix.cnf", configuration);
-  }
-
-  // The bar is drawn and the menu reads keys: keys sent from now on reach it.
-  bool MenuWaiting() const {
-    return session.TextAt(70, 7, 6) == "X-eXit" && session.Cell(3, 7).bg == 6 &&
-           session.MouseMode() != 0;
-  }
-
-  void Start() {
-    e2e::RunOptions options;
-    options.workdir = dir.Path();
-    ASSERT_TRUE(session.Start(options)) << session.LastError();
-    ASSERT_TRUE(session.WaitFor([&] { return MenuWaiting(); }, kTimeoutMs)) << session.ScreenText();
-  }
+struct Kestro : e2e::KestroSession {
+  explicit Kestro(const std::string& configuration = kDefaultConfiguration) : KestroSession(configuration) {}
 
   // Waits until the screen matches, then reports what still differs.
   std::string Matches(const Golden& golden, int first = 1, int last = kRows) {

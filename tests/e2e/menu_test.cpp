@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro_session.h"
 
 namespace {
 
@@ -31,26 +32,8 @@ constexpr BarItem kItems[kItemCount] = {{3, "1(*.DIR"},  {11, "2(*.TXT"},       
 const std::vector<std::string> kMaskFiles = {"a.dir", "b.txt",  "cnoext", "d.slt",
                                              "branovex.dat", "e.msg", "f.doc"};
 
-struct Kestro {
-  e2e::TempDir dir;
-  e2e::Session session;
-
-  explicit Kestro(const std::vector<std::string>& files = {}) {
-    dir.Write("vorlix.cnf", "Ted\r\nTed\r\nList\r\n");
-    for (const std::string& file : files) dir.Write(file, "data\r\n");
-  }
-
-  bool MenuWaiting() const {
-    return session.TextAt(70, 7, 6) == "X-eXit" && session.Cell(3, 7).bg == 6 &&
-           session.MouseMode() != 0;
-  }
-
-  void Start() {
-    e2e::RunOptions options;
-    options.workdir = dir.Path();
-    ASSERT_TRUE(session.Start(options)) << session.LastError();
-    ASSERT_TRUE(session.WaitFor([&] { return MenuWaiting(); }, kTimeoutMs)) << session.ScreenText();
-  }
+struct Kestro : e2e::KestroSession {
+  explicit Kestro(const std::vector<std::string>& files = {}) : KestroSession("Ted\r\nTed\r\nList\r\n", files) {}
 };
 
 // "" when exactly item `highlighted` (0-based) is highlighted and every other item is drawn

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro_session.h"
 
 namespace e2e {
 
 inline constexpr const char* kClosingNotice = "Kestro: Branovex files edited outside Telix. Goodbye!";
 inline constexpr const char* kRow25Prompt = "-----Press any key (except ESC) to return to menu----";
-inline constexpr int kLongWaitMs = 15000;  // a start under a loaded parallel test run
 
 // The package directory is the test's temporary directory; the fake tools live in its bin/,
 // which the file list never shows (it lists plain files only).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro_session.h"
 
 namespace reliability {
 
@@ -138,32 +139,19 @@ inline ::testing::AssertionResult PickShown(e2e::Session& session, const std::st
   return ::testing::AssertionSuccess();
 }
 
+// The program ends by itself within the long wait, with this exit code.
+inline void ExpectExitCode(e2e::Session& session, int code) {
+  e2e::ExitInfo end = session.WaitExit(kLongWaitMs);
+  ASSERT_TRUE(end.exited) << "still running or signalled (" << end.signal << "):\n" << session.ScreenText();
+  EXPECT_EQ(end.code, code);
+}
+
 inline bool RawModeOn(const e2e::Session& session) {
   termios now{};
   return session.TermiosNow(now) && (now.c_lflag & (ICANON | ECHO)) == 0;
 }
 
-// The terminal as it was before Kestro started: its settings, mouse reporting off, the cursor
-// shown, and no colour set after the last SGR reset, so that the shell's prompt is not painted
-// in Kestro's colours.
-inline void ExpectTerminalRestored(const e2e::Session& session) {
-  termios before{}, after{};
-  ASSERT_TRUE(session.TermiosAtStart(before));
-  ASSERT_TRUE(session.TermiosNow(after));
-  EXPECT_EQ(e2e::TermiosDifference(before, after), "");
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_EQ(session.MouseMode(), 0);
-  EXPECT_FALSE(session.AltScreenUsed());
-  const std::string& output = session.Output();
-  std::size_t lastReset = output.rfind("\x1b[0m");
-  ASSERT_NE(lastReset, std::string::npos) << "no SGR reset at all";
-  for (std::size_t at = output.find("\x1b[", lastReset + 4); at != std::string::npos;
-       at = output.find("\x1b[", at + 2)) {
-    std::size_t final = output.find_first_not_of("0123456789;?", at + 2);
-    ASSERT_NE(final, std::string::npos);
-    EXPECT_NE(output[final], 'm') << "colours set after the final reset";
-  }
-}
+using e2e::ExpectTerminalRestored;
 
 // "" when the bytes are what Kestro itself sends a terminal: valid UTF-8 without C0 or C1
 // controls except CR, LF and the ESC of a CSI sequence of digits, ';' and '?', and with bellAllowed

@@ -127,6 +127,12 @@ void Reach(Where where, Package& package, e2e::Session& session, const e2e::RunO
   ASSERT_TRUE(reliability::RawModeOn(session)) << "not waiting in raw mode";
 }
 
+// The package made ready for the place, and Kestro started in it and brought there.
+void PrepareAndReach(Where where, Package& package, e2e::Session& session) {
+  Prepare(where, package);
+  ASSERT_NO_FATAL_FAILURE(Reach(where, package, session));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every wait x every fatal signal, sent by kill or typed as the terminal's INTR and QUIT keys.
 
@@ -148,9 +154,8 @@ class SignalAtWait : public testing::TestWithParam<std::tuple<Place, FatalSignal
 TEST_P(SignalAtWait, EndsByTheSignalWithTheTerminalRestored) {
   const auto& [place, fatal] = GetParam();
   Package package;
-  Prepare(place.where, package);
   e2e::Session session;
-  ASSERT_NO_FATAL_FAILURE(Reach(place.where, package, session));
+  ASSERT_NO_FATAL_FAILURE(PrepareAndReach(place.where, package, session));
   if (fatal.typed) {
     session.SendBytes(fatal.typed);
   } else {
@@ -202,13 +207,10 @@ class OwnEnding : public testing::TestWithParam<OwnEnd> {};
 TEST_P(OwnEnding, ExitsWithCodeZeroAndTheTerminalRestored) {
   const OwnEnd& c = GetParam();
   Package package;
-  Prepare(c.where, package);
   e2e::Session session;
-  ASSERT_NO_FATAL_FAILURE(Reach(c.where, package, session));
+  ASSERT_NO_FATAL_FAILURE(PrepareAndReach(c.where, package, session));
   session.SendKey(c.key);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "still running or signalled:\n" << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
   EXPECT_EQ(session.TextAt(c.column, c.row, reliability::CharacterCount(c.shown)), c.shown)
       << session.ScreenText();
   if (c.where == Where::errorScreen) {
@@ -265,9 +267,7 @@ TEST(ReliabilityOutOfMemory, GridForAHugeWindowAtStartEndsWithCodeEight) {
   options.addressSpaceLimit = kAddressSpaceLimit;
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "still running or signalled (" << end.signal << "):\n" << session.ScreenText();
-  EXPECT_EQ(end.code, 8);
+  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 8));
   ExpectAllocationMessage(session);
   reliability::ExpectTerminalRestored(session);
 }
@@ -290,9 +290,7 @@ TEST(ReliabilityOutOfMemory, GridForAHugeWindowAfterAToolEndsWithCodeEight) {
   int lines = 0;
   ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
   ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "still running or signalled (" << end.signal << "):\n" << session.ScreenText();
-  EXPECT_EQ(end.code, 8);
+  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 8));
   EXPECT_EQ(package.Log("argtool.arg"), "notes.txt") << "the tool did not run first";
   ExpectAllocationMessage(session);
   reliability::ExpectTerminalRestored(session);
@@ -412,9 +410,7 @@ void CarryOnAndExit(Where where, e2e::Session& session) {
       session.SendKey(e2e::Key::Esc);
       break;
   }
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "still running or signalled:\n" << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
   reliability::ExpectTerminalRestored(session);
 }
 
@@ -425,9 +421,8 @@ class StopAndResume : public testing::TestWithParam<StopCase> {};
 TEST_P(StopAndResume, TerminalGivenBackThenRawModeAndTheWholeScreenAgain) {
   const StopCase& c = GetParam();
   Package package;
-  Prepare(c.where, package);
   e2e::Session session;
-  ASSERT_NO_FATAL_FAILURE(Reach(c.where, package, session));
+  ASSERT_NO_FATAL_FAILURE(PrepareAndReach(c.where, package, session));
   termios raw{};
   ASSERT_TRUE(session.TermiosNow(raw));
   const bool mouseWasOn = session.MouseMode() != 0;
@@ -504,9 +499,8 @@ class ResizeAtMenu : public testing::TestWithParam<ResizeCase> {};
 TEST_P(ResizeAtMenu, RepaintsWithoutGarbleAndKeepsWorking) {
   const ResizeCase& c = GetParam();
   Package package;
-  Prepare(Where::menu, package);
   e2e::Session session;
-  ASSERT_NO_FATAL_FAILURE(Reach(Where::menu, package, session));
+  ASSERT_NO_FATAL_FAILURE(PrepareAndReach(Where::menu, package, session));
   const reliability::CellSnapshot menu = reliability::Snapshot(session, 1, 25);
 
   session.MarkOutput();
@@ -561,9 +555,8 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ResizeAtMenu, testing::ValuesIn(kResizes),
 // A resize that stays: the list opens where it did, and a tool runs and gives the prompt back.
 TEST(ReliabilityResizeStays, ListAndToolWorkAfterTheTerminalGrew) {
   Package package;
-  Prepare(Where::menu, package);
   e2e::Session session;
-  ASSERT_NO_FATAL_FAILURE(Reach(Where::menu, package, session));
+  ASSERT_NO_FATAL_FAILURE(PrepareAndReach(Where::menu, package, session));
   session.Resize(90, 25);
   ASSERT_TRUE(session.WaitForQuiet());
   int lines = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness/harness.h"
+#include "kestro_session.h"
 
 namespace {
 
@@ -23,26 +24,6 @@ void StartAtMenu(e2e::Session& session, const Package& package) {
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   ASSERT_TRUE(session.WaitForText(kMenuColumn, kMenuRow, "X-eXit")) << session.ScreenText();
   ASSERT_TRUE(session.WaitFor([&] { return session.MouseMode() != 0; })) << "menu not running";
-}
-
-void ExpectTerminalRestored(const e2e::Session& session) {
-  termios before{}, after{};
-  ASSERT_TRUE(session.TermiosAtStart(before));
-  ASSERT_TRUE(session.TermiosNow(after));
-  EXPECT_EQ(e2e::TermiosDifference(before, after), "");
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_EQ(session.MouseMode(), 0);
-  EXPECT_FALSE(session.AltScreenUsed());
-  // The shell's prompt must not inherit Kestro's colours: no SGR after the last reset.
-  const std::string& output = session.Output();
-  std::size_t lastReset = output.rfind("\x1b[0m");
-  ASSERT_NE(lastReset, std::string::npos);
-  for (std::size_t at = output.find("\x1b[", lastReset + 4); at != std::string::npos;
-       at = output.find("\x1b[", at + 2)) {
-    std::size_t final = output.find_first_not_of("0123456789;?", at + 2);
-    ASSERT_NE(final, std::string::npos);
-    EXPECT_NE(output[final], 'm') << "colours set after the final reset";
-  }
 }
 
 TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
@@ -63,7 +44,7 @@ TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
   }
   // The two-character trailer is CR LF: the shell's prompt starts on row 2.
   EXPECT_EQ(session.Cursor(), std::make_pair(1, 2));
-  ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
 }
 
 TEST(ClosingScreen, CapitalXEndsTooAndNoKeyIsAwaited) {
@@ -91,7 +72,7 @@ TEST_P(FatalSignal, RestoresTerminalAndEndsBySignal) {
   e2e::ExitInfo end = session.WaitExit();
   ASSERT_TRUE(end.signaled) << "exit code " << end.code;
   EXPECT_EQ(end.signal, GetParam().signal);
-  ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtMenu, FatalSignal,
@@ -107,7 +88,7 @@ TEST(Break, CtrlCTypedAtMenuEndsTheProgramAndRestoresTheTerminal) {
   e2e::ExitInfo end = session.WaitExit();
   ASSERT_TRUE(end.signaled);
   EXPECT_EQ(end.signal, SIGINT);
-  ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
 }
 
 TEST(LoneEsc, EscAtMenuRedrawsAndKeepsRunning) {

@@ -11,6 +11,7 @@
 #include "console/menu_colors.h"
 #include "console/render.h"
 #include "console/screen.h"
+#include "fresh_console.h"
 #include "host/terminal.h"
 
 namespace {
@@ -25,16 +26,7 @@ bool DiscardOutput(const char*, std::size_t) { return true; }
 
 // A fresh 80 x 25 grid of light grey blanks, the start state of the console and the menu
 // settings, and nothing queued for the terminal.
-void FreshScreen(bool monochrome = false) {
-  state = console::ConsoleState{};
-  state.columns = kColumns;
-  state.rows = kRows;
-  state.cells.assign(static_cast<std::size_t>(kColumns * kRows), console::Cell{});
-  state.monochrome = monochrome;
-  console::SetTerminalSize(kColumns, kRows);
-  console::ResetRenderer();
-  console::menuColors = console::MenuColors{};
-}
+void FreshScreen(bool monochrome = false) { unit_console::ResetConsole(kColumns, kRows, monochrome); }
 
 // The characters of count cells from (column, row) on.
 std::string Chars(int column, int row, int count) {

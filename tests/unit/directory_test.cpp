@@ -16,43 +16,14 @@
 #include <vector>
 
 #include "host/directory.h"
+#include "temp_directory.h"
 
 namespace {
 
-void RemoveTree(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (!S_ISDIR(status.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);
-  if (DIR* stream = opendir(path.c_str())) {
-    while (dirent* entry = readdir(stream)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") RemoveTree(path + "/" + name);
-    }
-    closedir(stream);
-  }
-  rmdir(path.c_str());
-}
-
 // A fresh directory per test, which is also the current directory while the test runs.
-class DirectorySearchTest : public ::testing::Test {
+class DirectorySearchTest : public unit_files::TempDirectoryTest {
  protected:
-  void SetUp() override {
-    char saved[PATH_MAX];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    savedDirectory_ = saved;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestro-dir-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ASSERT_EQ(chdir(root_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
-    RemoveTree(root_);
-  }
+  DirectorySearchTest() : TempDirectoryTest("kestro-dir") {}
 
   static void MakeFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -94,9 +65,6 @@ class DirectorySearchTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  std::string root_;
-  std::string savedDirectory_;
 };
 
 struct SearchCase {

@@ -10,6 +10,7 @@
 #include "console/menu_colors.h"
 #include "console/render.h"
 #include "console/screen.h"
+#include "fresh_console.h"
 #include "host/cp437.h"
 #include "host/terminal.h"
 
@@ -329,16 +330,11 @@ void ExpectCleanSgr(const ModelTerminal& t, bool penWasUnknown, bool monochrome)
 // The renderer knowing nothing of the terminal yet, and a screen cleared to light grey on
 // black as every screen of the program starts.
 void FreshGrid(bool monochrome) {
-  state = console::ConsoleState{};
-  state.columns = kColumns;
-  state.rows = kRows;
-  state.cells.assign(static_cast<std::size_t>(kColumns * kRows), console::Cell{});
-  state.monochrome = monochrome;
-  console::SetTerminalSize(kColumns, kRows);
-  console::ResetRenderer();
-  console::menuColors = console::MenuColors{};
+  unit_console::ResetConsole(kColumns, kRows, monochrome);
   console::ClearScreen(7, 0);
 }
+
+void BusyScreen();
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -376,6 +372,15 @@ class RendererTest : public ::testing::Test {
     ExpectShowsGrid(model);
     return out;
   }
+
+  // A fresh grid in colour or monochrome with the busy screen on it, flushed for the first time:
+  // it shows in full and its colours are set without the terminal's defaults.
+  void FirstFlushOfBusyScreen(ModelTerminal& model, bool monochrome) {
+    FreshGrid(monochrome);
+    BusyScreen();
+    FirstFlush(model);
+    ExpectCleanSgr(model, true, monochrome);
+  }
 };
 
 void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
@@ -410,11 +415,8 @@ void BusyScreen() {
 TEST_F(RendererTest, FirstFlushShowsTheGridInOneWrite) {
   for (bool monochrome : {false, true}) {
     SCOPED_TRACE(monochrome ? "monochrome" : "colour");
-    FreshGrid(monochrome);
-    BusyScreen();
     ModelTerminal model;
-    FirstFlush(model);
-    ExpectCleanSgr(model, true, monochrome);
+    FirstFlushOfBusyScreen(model, monochrome);
     EXPECT_EQ(model.x, state.cursorColumn - 1);
     EXPECT_EQ(model.y, state.cursorRow - 1);
   }
@@ -558,11 +560,8 @@ TEST_F(RendererTest, BlinkEndsWithSgr25) {
 TEST_F(RendererTest, SgrNeverSelectsTheTerminalsDefaults) {
   for (bool monochrome : {false, true}) {
     SCOPED_TRACE(monochrome ? "monochrome" : "colour");
-    FreshGrid(monochrome);
-    BusyScreen();
     ModelTerminal model;
-    FirstFlush(model);
-    ExpectCleanSgr(model, true, monochrome);
+    FirstFlushOfBusyScreen(model, monochrome);
     // Every attribute changing into every other one in turn.
     for (int step = 1; step <= 3; ++step) {
       for (int i = 0; i < 256; ++i) {

@@ -22,6 +22,7 @@
 
 #include "front/text_file.h"
 #include "host/files.h"
+#include "temp_directory.h"
 #include "text/fixed_text.h"
 
 namespace {
@@ -30,24 +31,6 @@ using front::TextFile;
 using text::FixedText;
 
 std::string Str(const FixedText& t) { return std::string(t.chars, text::Length(t)); }
-
-void RemoveTree(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (!S_ISDIR(status.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);
-  if (DIR* stream = opendir(path.c_str())) {
-    while (dirent* entry = readdir(stream)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") RemoveTree(path + "/" + name);
-    }
-    closedir(stream);
-  }
-  rmdir(path.c_str());
-}
 
 enum class Privilege { kept, dropped, unavailable };
 
@@ -73,23 +56,13 @@ bool RunWithoutPrivilege(const std::function<bool()>& check, Privilege& how) {
 }
 
 // A fresh directory per test, which is also the current directory while the test runs.
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public unit_files::TempDirectoryTest {
  protected:
-  void SetUp() override {
-    char saved[PATH_MAX];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    savedDirectory_ = saved;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestro-textfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    // Open to the ordinary user that permission checks run as.
-    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
-    ASSERT_EQ(chdir(root_.c_str()), 0);
-  }
+  // Open to the ordinary user that permission checks run as.
+  TextFileTest() : TempDirectoryTest("kestro-textfile", 0755) {}
+
   void TearDown() override {
-    ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
-    RemoveTree(root_);
+    TempDirectoryTest::TearDown();
     unsetenv("KESTRO_TF_NAME");
   }
 
@@ -133,9 +106,6 @@ class TextFileTest : public ::testing::Test {
     EXPECT_FALSE(file.open);
     return lines;
   }
-
-  std::string root_;
-  std::string savedDirectory_;
 };
 
 struct ReadCase {

@@ -1,0 +1,25 @@
+// The console as a program run starts it, for the unit tests that draw into its grid.
+#pragma once
+
+#include <cstddef>
+
+#include "console/menu_colors.h"
+#include "console/render.h"
+#include "console/screen.h"
+
+namespace unit_console {
+
+// A fresh grid of light grey blanks, the start state of the console and the menu settings, and a
+// renderer that knows nothing of the terminal yet.
+inline void ResetConsole(int columns, int rows, bool monochrome) {
+  console::state = console::ConsoleState{};
+  console::state.columns = columns;
+  console::state.rows = rows;
+  console::state.cells.assign(static_cast<std::size_t>(columns * rows), console::Cell{});
+  console::state.monochrome = monochrome;
+  console::SetTerminalSize(columns, rows);
+  console::ResetRenderer();
+  console::menuColors = console::MenuColors{};
+}
+
+}  // namespace unit_console
