@@ -120,6 +120,8 @@ ListResult HandlePress(ListView& view, const host::InputEvent& event) {
   if (event.column == markerColumn && (line == 0 || line == view.visibleRows - 1)) {
     // An arrow cell steps once a tick for as long as the button is held.
     bool up = line == 0;
+    int column = 0;
+    int row = 0;
     do {
       WaitOneTick();
       if (up) {
@@ -127,7 +129,7 @@ ListResult HandlePress(ListView& view, const host::InputEvent& event) {
       } else {
         MoveDown(view);
       }
-    } while (mouse.leftDown && !KeyWaiting());
+    } while (MouseLeftDown(column, row) && !KeyWaiting());
     return ListResult::none;
   }
   // A line takes a press from its first column to the one before its last.

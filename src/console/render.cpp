@@ -243,12 +243,21 @@ void ParkCursor() {
   if (column0 >= renderer.terminalColumns) column0 = renderer.terminalColumns - 1;
   if (row0 >= renderer.terminalRows) row0 = renderer.terminalRows - 1;
   CursorTo(column0, row0);
-  int hidden = state.cursorHidden ? 1 : 0;
-  if (renderer.cursorHidden != hidden) {
-    renderer.out += hidden != 0 ? "\x1b[?25l" : "\x1b[?25h";
-    renderer.cursorHidden = hidden;
-    host::NoteCursorHidden(hidden != 0);
-  }
+}
+
+void SetCursorHidden(bool hiddenWanted) {
+  int hidden = hiddenWanted ? 1 : 0;
+  if (renderer.cursorHidden == hidden) return;
+  renderer.out += hidden != 0 ? "\x1b[?25l" : "\x1b[?25h";
+  renderer.cursorHidden = hidden;
+  host::NoteCursorHidden(hiddenWanted);
+}
+
+// Sends what is queued in one write.
+void WritePending() {
+  if (renderer.out.empty()) return;
+  host::WriteOutput(renderer.out.data(), renderer.out.size());
+  renderer.out.clear();
 }
 
 void ForgetTerminalState() {
@@ -311,21 +320,15 @@ void RenderMouseReporting(bool on) {
 void Flush() {
   ComposeChanges();
   ParkCursor();
-  if (renderer.out.empty()) return;
-  host::WriteOutput(renderer.out.data(), renderer.out.size());
-  renderer.out.clear();
+  SetCursorHidden(state.cursorHidden);
+  WritePending();
 }
 
 void PrepareTerminalForChild() {
   ComposeChanges();
   ParkCursor();
-  if (renderer.cursorHidden != 0) {
-    renderer.out += "\x1b[?25h";
-    renderer.cursorHidden = 0;
-    host::NoteCursorHidden(false);
-  }
-  if (!renderer.out.empty()) host::WriteOutput(renderer.out.data(), renderer.out.size());
-  renderer.out.clear();
+  SetCursorHidden(false);
+  WritePending();
 }
 
 void ForgetTerminalContents() {

@@ -7,6 +7,7 @@
 #include "console/menu.h"
 #include "console/screen.h"
 #include "front/app_state.h"
+#include "front/bar_item.h"
 #include "front/file_name.h"
 #include "front/printed_line.h"
 #include "front/program.h"
@@ -22,11 +23,9 @@ constexpr const char* kCompilerCommand = "CS.EXE ";
 PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char* quitItem) {
   console::DrawFrame(1, console::kBrightCyan, console::kCyan, 3, 45, 28, 11);
   console::ClearMenuItems();
-  const char* labels[] = {"Text Editor", secondItem, quitItem};
-  for (const char* label : labels) {
-    text::AssignText(workText, label);
-    console::AddMenuItem(0, 0, 3, 2, 1, workText);
-  }
+  AddBarItem("Text Editor");
+  AddBarItem(secondItem);
+  AddBarItem(quitItem);
   switch (console::RunMenu(3, 30, 12)) {
     case 1:
       appState.action = kEditText;
@@ -108,10 +107,8 @@ PassEnd CompileOffer() {
   LineEnd();
   PrintLine(5, 6, "CS.COM to compile SLT file to an SLC file?");
   console::ClearMenuItems();
-  text::AssignText(workText, "CS Compile--Yes");
-  console::AddMenuItem(0, 0, 3, 2, 1, workText);
-  text::AssignText(workText, "No--return to Menu");
-  console::AddMenuItem(0, 0, 3, 2, 1, workText);
+  AddBarItem("CS Compile--Yes");
+  AddBarItem("No--return to Menu");
   switch (console::RunMenu(2, 10, 7)) {
     case 1:
       text::AssignText(workText, kCompilerCommand);

@@ -7,6 +7,7 @@
 #include "console/menu_colors.h"
 #include "console/screen.h"
 #include "front/app_state.h"
+#include "front/bar_item.h"
 #include "front/file_name.h"
 #include "front/launch.h"
 #include "front/printed_line.h"
@@ -70,10 +71,7 @@ void MainScreen() {
 
 void MaskMenu() {
   console::ClearMenuItems();
-  for (const MaskItem& item : kMaskItems) {
-    text::AssignText(workText, item.label);
-    console::AddMenuItem(0, 0, 3, 2, 1, workText);
-  }
+  for (const MaskItem& item : kMaskItems) AddBarItem(item.label);
   int choice = console::RunMenu(kMaskItemCount, 3, 7);
   if (choice >= 1 && choice < kMaskItemCount) {
     const MaskItem& item = kMaskItems[choice - 1];

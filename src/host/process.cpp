@@ -8,9 +8,7 @@
 #include <initializer_list>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -59,11 +57,6 @@ bool RunAndWait(const char* path, char* const* argv) {
     if (ended < 0 && errno != EINTR) break;
   }
   return true;
-}
-
-bool IsExecutableFile(const char* path) {
-  struct stat info {};
-  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
 }
 
 }  // namespace host

@@ -8,7 +8,4 @@ namespace host {
 // could not be started at all.
 bool RunAndWait(const char* path, char* const* argv);
 
-// Whether path names a file this process may execute.
-bool IsExecutableFile(const char* path);
-
 }  // namespace host
