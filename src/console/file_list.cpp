@@ -1,13 +1,13 @@
 // The file list: a frame around the names a mask matches, a highlight moved with Up and Down,
 // scrolling at the top and bottom lines, arrow and shade cells in the right border, the mouse.
 
-#include <cstring>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/menu_colors.h"
 #include "console/mouse.h"
+#include "console/name_cells.h"
 #include "console/render.h"
 #include "console/screen.h"
 
@@ -38,13 +38,7 @@ void DrawLine(const ListView& view, int line) {
                                        : MakeAttribute(menuColors.itemFg, menuColors.itemBg);
   const char* name = index < view.count ? (*view.names)[static_cast<std::size_t>(index)].chars : "";
   int row = view.firstRow + line;
-  // Every byte of a name shows as its code page 437 glyph; a long name is cut at the line's end.
-  bool ended = false;
-  for (int i = 0; i < view.width; ++i) {
-    if (!ended && name[i] == '\0') ended = true;
-    std::uint8_t character = ended ? ' ' : static_cast<std::uint8_t>(name[i]);
-    PutCell(view.lineColumn + i, row, character, attribute);
-  }
+  PutName(view.lineColumn, row, name, view.width, attribute, highlighted);
   std::uint8_t marker = line == 0 ? kUpArrow : (line == view.visibleRows - 1 ? kDownArrow : kShade);
   PutCell(view.lineColumn + view.width, row, marker, MakeAttribute(menuColors.itemFg, menuColors.itemBg));
 }
@@ -158,7 +152,7 @@ void PickFile(text::FixedText& destination, const char* mask, int visibleRows, i
 
   int width = 0;
   for (int i = 0; i < count; ++i) {
-    int length = static_cast<int>(std::strlen(names[static_cast<std::size_t>(i)].chars));
+    int length = NameWidth(names[static_cast<std::size_t>(i)].chars);
     if (length > width) width = length;
   }
   // A name wider than the screen holds from the list's column is shown cut.

@@ -50,7 +50,7 @@ void DrawItem(const MenuItem& item, bool highlighted) {
   std::uint8_t selected = MakeAttribute(menuColors.selectedFg, menuColors.selectedBg);
   for (int i = 0; i < look.length; ++i) {
     std::uint8_t attribute = highlighted ? selected : (i == look.hotKeyIndex ? hotKey : plain);
-    PutCell(item.column + i, item.row, static_cast<std::uint8_t>(look.shown[i]), attribute);
+    PutCell(item.column + i, item.row, static_cast<std::uint8_t>(look.shown[i]), attribute, highlighted);
   }
 }
 

@@ -26,9 +26,9 @@ bool InGrid(int column, int row) {
   return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
 }
 
-void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute, bool highlight) {
   if (!InGrid(column, row)) return;
-  CellAt(column, row) = Cell{character, attribute};
+  CellAt(column, row) = Cell{character, attribute, highlight};
   MarkChanged(column, row);
 }
 

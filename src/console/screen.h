@@ -24,6 +24,9 @@ enum Colour : int {
 struct Cell {
   std::uint8_t character = ' ';
   std::uint8_t attribute = kPlainAttribute;  // background x 16 + foreground, + 128 blinking
+  // The highlighted item of a menu or line of the list: shown in reverse video where the
+  // terminal has no colours, so that the selection can be seen.
+  bool highlight = false;
   bool operator==(const Cell&) const = default;
 };
 
@@ -72,7 +75,8 @@ void RestoreCursor();
 // Whether a 1-based cell lies inside the grid.
 bool InGrid(int column, int row);
 // Sets one cell, when it lies inside the grid; the cursor does not move.
-void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
+void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute,
+             bool highlight = false);
 
 // Puts one character at the cursor with the given attribute and advances the cursor, as the
 // teletype does: to the next row past the last column, scrolling after the bottom-right cell.

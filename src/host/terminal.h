@@ -45,6 +45,14 @@ constexpr int kUnknownTerminal = -1000;
 int TerminalColourCount();
 // Whether the terminal clears with the current background colour (terminfo "bce").
 bool TerminalErasesWithBackground();
+// Whether the terminal's entry announces direct colour (the extended flag "RGB").
+bool TerminalHasDirectColour();
+// Whether the terminal can address the cursor (terminfo "cup").
+bool TerminalAddressesCursor();
+// The strings of the alternate character set: the VT100 letter pairs, enter, exit and enable.
+enum class TerminfoString { acsc, smacs, rmacs, enacs };
+// The capability's string as the entry holds it, or null when the entry lacks it.
+const char* TerminalString(TerminfoString which);
 
 enum class WaitResult { input, timeout, interrupted };
 

@@ -25,6 +25,13 @@ void LoadTerminfo() {
   entryFound = setupterm(term, STDOUT_FILENO, &error) == OK;
 }
 
+// A string capability, or null when the entry lacks it or names it cancelled.
+const char* TerminalStringOf(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
 }  // namespace
 
 int TerminalColourCount() {
@@ -36,6 +43,28 @@ int TerminalColourCount() {
 bool TerminalErasesWithBackground() {
   LoadTerminfo();
   return entryFound && tigetflag(const_cast<char*>("bce")) > 0;
+}
+
+bool TerminalHasDirectColour() {
+  LoadTerminfo();
+  return entryFound && tigetflag(const_cast<char*>("RGB")) > 0;
+}
+
+bool TerminalAddressesCursor() {
+  LoadTerminfo();
+  return entryFound && TerminalStringOf("cup") != nullptr;
+}
+
+const char* TerminalString(TerminfoString which) {
+  LoadTerminfo();
+  if (!entryFound) return nullptr;
+  switch (which) {
+    case TerminfoString::acsc: return TerminalStringOf("acsc");
+    case TerminfoString::smacs: return TerminalStringOf("smacs");
+    case TerminfoString::rmacs: return TerminalStringOf("rmacs");
+    case TerminfoString::enacs: return TerminalStringOf("enacs");
+  }
+  return nullptr;
 }
 
 }  // namespace host
