@@ -6,8 +6,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# Each target installs the Debian packages it needs when they are missing: `make build` only
+# what the program needs, `make test` the test tools besides (lists in scripts/install-deps.sh).
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh build
 
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -18,6 +20,7 @@ run: build
 
 # The release build is tested too, where the sanitizers cannot run (a memory limit).
 test: build
+	@sh scripts/install-deps.sh test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_TESTS=ON \
 	  -DKESTRO_RELEASE_BINARY=$(CURDIR)/build/kestro
 	cmake --build build-test -j $(JOBS)
@@ -32,10 +35,11 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
 
-# Builds the Debian package build/kestro_<version>_<arch>.deb.
+# Builds the Debian package build/kestro_<version>_<arch>.deb and says where it is.
 package: build
-	sh scripts/install-deps.sh dpkg-dev file
+	@sh scripts/install-deps.sh package
 	cd build && cpack
+	@echo "Package: $(CURDIR)/build/$$(cd build && ls -t kestro_*.deb | head -n 1)"
 
 clean:
 	rm -rf build build-test build-bench build-fuzz

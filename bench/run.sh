@@ -7,7 +7,7 @@ root=$(pwd)
 
 # The references and the tools that count: dialog for its menu, strace for write() calls,
 # hyperfine for whole-process start-up where the registry has it.
-sh scripts/install-deps.sh dialog strace time
+sh scripts/install-deps.sh build dialog strace time
 sh scripts/install-deps.sh hyperfine || echo "bench: no hyperfine; its section is left out"
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -9,7 +9,15 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-sh scripts/install-deps.sh clang libclang-rt-14-dev
+# libFuzzer comes with clang's compiler runtime, packaged per clang version: the one of the
+# installed clang is added when the compiler cannot find its libFuzzer.
+sh scripts/install-deps.sh build fuzz
+arch=$(uname -m)
+runtime=$(clang++ --print-file-name="libclang_rt.fuzzer-$arch.a")
+if [ ! -f "$runtime" ]; then
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  sh scripts/install-deps.sh "libclang-rt-$major-dev"
+fi
 CXX=clang++ cmake -S . -B build-fuzz -DKESTRO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 

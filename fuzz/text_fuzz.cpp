@@ -43,8 +43,6 @@ std::string_view Prefix(std::string_view s, std::size_t limit) {
   return s.substr(0, s.size() < limit ? s.size() : limit);
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void CheckExpansion(const std::string& literal, const FixedText& source) {
   const std::string_view plain = Checked(source, "a literal text ends within its buffer");
   const FixedText keptText = text::ExpandText(source, TildeRule::kept);
@@ -144,33 +142,6 @@ void CheckComparisons(const FixedText& first, const FixedText& second,
   Check(text::CompareText(first, first) == 0, "a text equals itself");
   Check(text::CompareText(first, secondLiteral.c_str()) == result,
         "comparing with a literal is comparing with its text");
-
-  const bool contained = !x.empty() && !y.empty() && x.find(y) != std::string_view::npos;
-  Check(text::Contains(first, second) == contained, "Contains finds the expanded part");
-  Check(text::Contains(first, secondLiteral.c_str()) == contained,
-        "Contains of a literal is Contains of its text");
-  Check(text::Contains(first, first) == !x.empty(), "a non-empty text contains itself");
-}
-
-void CheckUpperCase(const FixedText& source) {
-  FixedText cut;
-  text::CopyText(cut, source, text::kMaxPieceLength);
-  const FixedText expandedText = text::ExpandText(cut, TildeRule::resolved);
-  const std::string_view expanded = Checked(expandedText, "expanded cut source ends");
-  std::string expected(Prefix(expanded, text::kMaxPieceLength));
-  for (char& c : expected) c = Upper(c);
-
-  FixedText upper = Stale();
-  text::UpperCase(upper, source);
-  const std::string_view result = Checked(upper, "UpperCase result ends");
-  Check(result.size() <= text::kMaxPieceLength, "UpperCase keeps at most 121 characters");
-  Check(result == expected, "UpperCase turns only a to z into capitals");
-
-  // The front end's way of calling it: the same text as source and destination.
-  FixedText same = source;
-  text::UpperCase(same, same);
-  Check(Checked(same, "UpperCase in place ends") == result,
-        "UpperCase in place gives the same text");
 }
 
 }  // namespace
@@ -190,6 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::string longWord(150, 'W');
   static char* argv[] = {program, first, second, empty, refs, longWord.data(), nullptr};
   text::SetProgramArguments(6, argv);
+  text::SetProgramPath("/usr/bin/kestro");
   return 0;
 }
 
@@ -213,7 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckCopy(texts[i]);
     CheckAppend(literals[i], texts[i], texts[j]);
     CheckComparisons(texts[i], texts[j], literals[j]);
-    CheckUpperCase(texts[i]);
   }
   return 0;
 }

@@ -1,8 +1,30 @@
 #!/bin/sh
-# Installs the Debian packages the build needs, when any of them is missing.
-# Usage: install-deps.sh [extra-package...]
+# Installs the Debian packages a task needs, when any of them is missing.
+# Usage: install-deps.sh [set-or-package...], where a set is one of the lists below and any
+# other word is one more package; with no word at all, the build set.
 set -e
-packages="g++ cmake make pkg-config libgtest-dev libvterm-dev libncurses-dev less $*"
+
+# The program: the compiler, the build tools and the terminfo library.
+build_packages="g++ cmake make pkg-config libncurses-dev"
+# The tests: GoogleTest, libvterm, and the editors and viewers that the tests start as tools.
+test_packages="libgtest-dev libvterm-dev less"
+# The Debian package and its check.
+package_packages="dpkg-dev file fakeroot lintian"
+# The fuzz targets: clang, whose libFuzzer runtime fuzz/run.sh finds and completes.
+fuzz_packages="clang"
+
+[ $# -eq 0 ] && set -- build
+packages=""
+for word in "$@"; do
+  case "$word" in
+    build) packages="$packages $build_packages" ;;
+    test) packages="$packages $test_packages" ;;
+    package) packages="$packages $package_packages" ;;
+    fuzz) packages="$packages $fuzz_packages" ;;
+    *) packages="$packages $word" ;;
+  esac
+done
+
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

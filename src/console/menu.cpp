@@ -8,6 +8,7 @@
 #include "console/mouse.h"
 #include "console/render.h"
 #include "console/screen.h"
+#include "text/ascii_case.h"
 
 namespace console {
 namespace {
@@ -55,8 +56,7 @@ void DrawItem(const MenuItem& item, bool highlighted) {
 }
 
 char FoldLetter(int key) {
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
-  return static_cast<char>(key);
+  return key >= 0 && key <= 0xFF ? text::FoldCase(static_cast<char>(key)) : static_cast<char>(key);
 }
 
 bool IsShown(const MenuItem& item) { return item.text.chars[0] != '\0'; }

@@ -4,6 +4,7 @@
 
 #include "console/render.h"
 #include "console/screen.h"
+#include "text/ascii_case.h"
 
 namespace console {
 namespace {
@@ -87,17 +88,14 @@ void ApplyTag(const Tag& tag) {
   }
 }
 
-// The tag named by the characters between "<" and ">", letters A-Z folded; null when none.
+// The tag named by the characters between "<" and ">", without regard to case; null when none.
 const Tag* FindTag(const char* name, std::size_t length) {
   if (length > kLongestTagName) return nullptr;
-  char folded[kLongestTagName + 1];
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = name[i];
-    folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  folded[length] = '\0';
+  char named[kLongestTagName + 1];
+  std::memcpy(named, name, length);
+  named[length] = '\0';
   for (const Tag& tag : kTags) {
-    if (std::strcmp(tag.name, folded) == 0) return &tag;
+    if (text::EqualIgnoringCase(tag.name, named)) return &tag;
   }
   return nullptr;
 }

@@ -4,12 +4,14 @@
 
 #include <cstring>
 
+#include "text/ascii_case.h"
+
 namespace front {
 
 void UpperCaseName(text::FixedText& name) {
   for (char& c : name.chars) {
     if (c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = text::FoldCase(c);
   }
 }
 

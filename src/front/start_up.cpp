@@ -4,15 +4,21 @@
 
 #include "console/screen.h"
 #include "front/app_state.h"
+#include "front/command_line.h"
 #include "front/configuration.h"
 #include "front/main_screen.h"
 #include "front/program.h"
+#include "host/program_path.h"
 
 namespace front {
 
 int ProgramEntry(int argc, char** argv) {
   std::set_new_handler(AllocationFailure);
+  if (const CommandLineEnd end = HandleCommandLine(argc, argv); end.ends) return end.exitCode;
   text::SetProgramArguments(argc, argv);
+  char path[text::kMaxPieceLength + 1];  // %0 gives at most a value's 121 characters anyway
+  host::ProgramPath(path, sizeof path);
+  text::SetProgramPath(path);
   // Nothing to give back on this system: the tools get their own processes.
   console::DetectScreen();
   console::InitConsole();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "text/ascii_case.h"
 
 namespace front {
 
@@ -14,8 +15,8 @@ constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFileMark = 26;  // Ctrl-Z, the end of a DOS text file
 
 bool IsNul(const char* part, std::size_t length) {
-  return length == 3 && (part[0] | 0x20) == 'n' && (part[1] | 0x20) == 'u' &&
-         (part[2] | 0x20) == 'l';
+  return length == 3 && text::FoldCase(part[0]) == 'N' && text::FoldCase(part[1]) == 'U' &&
+         text::FoldCase(part[2]) == 'L';
 }
 
 // The record as it is before any open, keeping nothing of an earlier use.

@@ -7,13 +7,15 @@
 
 #include <cstring>
 
+#include "text/ascii_case.h"
+
 namespace host {
 
 namespace {
 
 // DOS compares names upper-cased; only ASCII letters fold, whatever the locale.
 inline unsigned char Upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+  return static_cast<unsigned char>(text::FoldCase(static_cast<char>(c)));
 }
 
 // One part (name or extension). Both sides count as padded with blanks, as in the 8.3

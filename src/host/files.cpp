@@ -11,21 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/ascii_case.h"
+
 namespace host {
 
 namespace {
-
-// Case folding of ASCII letters only, as DOS compares names.
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - ('a' - 'A'));
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - ('a' - 'A'));
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
 
 // Copies the first prefixLength characters of path followed by name; false when it does not fit.
 bool JoinPath(const char* path, std::size_t prefixLength, const char* name, FileName& out) {
@@ -66,7 +56,7 @@ bool SearchForFile(const char* pattern, bool includeHidden, Matching matching, F
     if (name[0] == '.' && !includeHidden) continue;
     // Equality first: a name with several dots ("a.b.c") is not a mask of itself, since a
     // mask's extension starts at its first dot and a name's at its last.
-    if (!EqualIgnoringCase(name, last) &&
+    if (!text::EqualIgnoringCase(name, last) &&
         (matching != Matching::dosWildcards || !MatchesMask(name, last))) {
       continue;
     }

@@ -181,6 +181,7 @@ bool WriteOutput(const char* bytes, std::size_t count) {
 void SetOutputSink(OutputSink sink) { outputSink = sink; }
 
 bool OutputIsTerminal() { return isatty(kOutputFd) != 0; }
+bool InputIsTerminal() { return isatty(kInputFd) != 0; }
 
 bool QueryTerminalSize(TerminalSize& size) {
   winsize window{};

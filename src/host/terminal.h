@@ -37,6 +37,7 @@ using OutputSink = bool (*)(const char* bytes, std::size_t count);
 void SetOutputSink(OutputSink sink);
 
 bool OutputIsTerminal();
+bool InputIsTerminal();
 bool QueryTerminalSize(TerminalSize& size);
 
 // The terminal's colour count from its terminfo entry (-1 when the entry names none), or

@@ -2,6 +2,7 @@
 // its environment names in capitals, so a name is found without regard to case.
 #include <cstring>
 
+#include "text/ascii_case.h"
 #include "text/fixed_text.h"
 
 extern char** environ;
@@ -9,8 +10,6 @@ extern char** environ;
 namespace text {
 
 namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The value part of entry when its name part equals name; null otherwise.
 const char* MatchEntry(const char* entry, const char* name, bool ignoreCase) {

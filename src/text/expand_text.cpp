@@ -1,7 +1,5 @@
 // Text expansion: %NAME% environment references, %0 to %9 for the program's own path and
 // command-line words, and tilde escapes, all within the 128 characters of a FixedText.
-#include <unistd.h>
-
 #include "text/fixed_text.h"
 
 namespace text {
@@ -10,8 +8,16 @@ namespace {
 
 constexpr int kArgumentWords = 9;  // %1 to %9
 
-// Kept as copies so that a caller's argv need not outlive the call.
+// Kept as copies so that a caller's argv need not outlive the call; only the 121 characters a
+// value gives are kept.
 char programWords[kArgumentWords][kMaxPieceLength + 1] = {};
+char programPath[kMaxPieceLength + 1] = {};
+
+void KeepCopy(char* copy, const char* source) {
+  std::size_t i = 0;
+  for (; source != nullptr && i < kMaxPieceLength && source[i] != '\0'; ++i) copy[i] = source[i];
+  copy[i] = '\0';
+}
 
 // The result being produced; full at 128 characters, after which the scan stops.
 struct Output {
@@ -33,31 +39,18 @@ void PutValue(Output& out, const char* value) {
   }
 }
 
-void PutProgramPath(Output& out) {
-  // readlink cuts a longer path silently, which is exactly the 121-character cut of a value.
-  char path[kMaxPieceLength + 1] = {};
-  const ssize_t got = readlink("/proc/self/exe", path, kMaxPieceLength);
-  if (got > 0) {
-    path[got] = '\0';
-    PutValue(out, path);
-  }
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 void SetProgramArguments(int argc, char** argv) {
   for (int word = 0; word < kArgumentWords; ++word) {
-    char* copy = programWords[word];
-    copy[0] = '\0';
-    if (argv == nullptr || word + 1 >= argc || argv[word + 1] == nullptr) continue;
-    const char* source = argv[word + 1];
-    std::size_t i = 0;
-    for (; i < kMaxPieceLength && source[i] != '\0'; ++i) copy[i] = source[i];
-    copy[i] = '\0';
+    const bool given = argv != nullptr && word + 1 < argc;
+    KeepCopy(programWords[word], given ? argv[word + 1] : nullptr);
   }
 }
+
+void SetProgramPath(const char* path) { KeepCopy(programPath, path); }
 
 FixedText ExpandText(const FixedText& source, TildeRule rule) {
   const char* in = source.chars;
@@ -74,11 +67,7 @@ FixedText ExpandText(const FixedText& source, TildeRule rule) {
       } else if (next == '%') {
         i += 2;
       } else if (IsDigit(next)) {
-        if (next == '0') {
-          PutProgramPath(out);
-        } else {
-          PutValue(out, programWords[next - '1']);
-        }
+        PutValue(out, next == '0' ? programPath : programWords[next - '1']);
         i += 2;
       } else {
         std::size_t close = i + 1;

@@ -53,11 +53,6 @@ void AppendText(FixedText& piece, FixedText& target) {
   target.chars[targetLength + count] = '\0';
 }
 
-void AppendText(const char* piece, FixedText& target) {
-  FixedText copy = LiteralText(piece);
-  AppendText(copy, target);
-}
-
 int CompareText(const FixedText& first, const FixedText& second) {
   const FixedText a = ExpandText(first, TildeRule::resolved);
   const FixedText b = ExpandText(second, TildeRule::resolved);
@@ -72,34 +67,6 @@ int CompareText(const FixedText& first, const FixedText& second) {
 
 int CompareText(const FixedText& first, const char* second) {
   return CompareText(first, LiteralText(second));
-}
-
-bool Contains(const FixedText& text, const FixedText& part) {
-  const FixedText whole = ExpandText(text, TildeRule::resolved);
-  const FixedText sought = ExpandText(part, TildeRule::resolved);
-  const std::size_t wholeLength = Length(whole);
-  const std::size_t soughtLength = Length(sought);
-  if (wholeLength == 0 || soughtLength == 0 || soughtLength > wholeLength) return false;
-  for (std::size_t start = 0; start + soughtLength <= wholeLength; ++start) {
-    std::size_t i = 0;
-    while (i < soughtLength && whole.chars[start + i] == sought.chars[i]) ++i;
-    if (i == soughtLength) return true;
-  }
-  return false;
-}
-
-bool Contains(const FixedText& text, const char* part) { return Contains(text, LiteralText(part)); }
-
-void UpperCase(FixedText& destination, const FixedText& source) {
-  FixedText cut;
-  CopyText(cut, source, kMaxPieceLength);
-  FixedText result = ExpandText(cut, TildeRule::resolved);
-  for (std::size_t i = 0; result.chars[i] != '\0'; ++i) {
-    const char c = result.chars[i];
-    if (c >= 'a' && c <= 'z') result.chars[i] = static_cast<char>(c - 'a' + 'A');
-  }
-  CutText(result, kMaxPieceLength);
-  destination = result;
 }
 
 }  // namespace text

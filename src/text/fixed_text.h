@@ -28,16 +28,14 @@ void AssignText(FixedText& destination, const char* literal);
 void CopyText(FixedText& destination, const FixedText& source,
               std::size_t limit = kMaxCopyLength);
 void AppendText(FixedText& piece, FixedText& target);
-void AppendText(const char* piece, FixedText& target);
 int CompareText(const FixedText& first, const FixedText& second);
 int CompareText(const FixedText& first, const char* second);
-bool Contains(const FixedText& text, const FixedText& part);
-bool Contains(const FixedText& text, const char* part);
-void UpperCase(FixedText& destination, const FixedText& source);
 FixedText ExpandText(const FixedText& source, TildeRule rule);
 
-// The program's path and command-line words, for %0 to %9.
+// The program's command-line words, for %1 to %9.
 void SetProgramArguments(int argc, char** argv);
+// The program's own path, for %0; the start-up finds it, the text layer only keeps a copy.
+void SetProgramPath(const char* path);
 
 // An environment variable's value; exact case first, then the first name that equals it
 // without regard to case. Null when no such variable is set.

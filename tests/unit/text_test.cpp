@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,7 @@ class TextTest : public ::testing::Test {
       unsetenv(name);
     }
     text::SetProgramArguments(0, nullptr);
+    text::SetProgramPath(nullptr);
   }
 };
 
@@ -136,9 +136,10 @@ TEST_F(TextTest, ProgramPathAndWords) {
   char* argv[] = {program, first, second, nullptr};
   text::SetProgramArguments(3, argv);
   first[0] = 'X';  // the words are kept as they were when set
-
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  ASSERT_FALSE(self.empty());
+  const std::string self = "/opt/tools/" + std::string(130, 'k');
+  std::string path = self;
+  text::SetProgramPath(path.c_str());
+  path[0] = 'X';  // the path too
   const std::vector<ExpandCase> cases = {
       {"%0", TildeRule::resolved, self.substr(0, 121)},
       {"%1", TildeRule::resolved, "first"},
@@ -153,7 +154,9 @@ TEST_F(TextTest, ProgramPathAndWords) {
   }
 
   text::SetProgramArguments(0, nullptr);
+  text::SetProgramPath(nullptr);
   EXPECT_EQ(Expand("%1", TildeRule::resolved), "");
+  EXPECT_EQ(Expand("%0", TildeRule::resolved), "");
 }
 
 TEST_F(TextTest, ExpansionStopsAt128Characters) {
@@ -237,16 +240,6 @@ TEST_F(TextTest, AppendTextCutsThePieceInPlace) {
   }
 }
 
-TEST_F(TextTest, AppendLiteralIsNotExpanded) {
-  FixedText target = Text("run ");
-  text::AppendText("~65 %KESTRO_TT_VALUE%", target);
-  EXPECT_EQ(Str(target), "run ~65 %KESTRO_TT_VALUE%");
-
-  FixedText full = Text(std::string(120, 't'));
-  text::AppendText(std::string(20, 'p').c_str(), full);
-  EXPECT_EQ(Str(full), std::string(120, 't') + std::string(8, 'p'));
-}
-
 TEST_F(TextTest, CompareText) {
   struct Case {
     std::string first;
@@ -275,55 +268,6 @@ TEST_F(TextTest, CompareText) {
         << "\"" << c.first << "\" with \"" << c.second << "\"";
     EXPECT_EQ(text::CompareText(Text(c.first), c.second.c_str()), c.expected)
         << "\"" << c.first << "\" with literal \"" << c.second << "\"";
-  }
-}
-
-TEST_F(TextTest, Contains) {
-  struct Case {
-    std::string text;
-    std::string part;
-    bool expected;
-  };
-  const std::vector<Case> cases = {
-      {"README.DOC", "DOC", true},  {"readme.doc", "DOC", false}, {"README.DOC", "", false},
-      {"", "", false},              {"", "DOC", false},           {"DOC", "DOC", true},
-      {"DO", "DOC", false},         {"DODOC", "DOC", true},       {"GAME.TXT", "G", true},
-      {"~65BC", "AB", true},        {"AB", "~66", true},          {"%KESTRO_TT_UNSET%", "%", false},
-      {"X.COMX", ".COM", true},     {"X.CO", ".COM", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(text::Contains(Text(c.text), Text(c.part)), c.expected)
-        << "\"" << c.text << "\" containing \"" << c.part << "\"";
-    EXPECT_EQ(text::Contains(Text(c.text), c.part.c_str()), c.expected)
-        << "\"" << c.text << "\" containing literal \"" << c.part << "\"";
-  }
-}
-
-TEST_F(TextTest, UpperCase) {
-  struct Case {
-    std::string source;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"readme.doc", "README.DOC"},
-      {"Mixed 123 [a-z]", "MIXED 123 [A-Z]"},
-      {"\x84\xe4x", "\x84\xe4X"},  // only a to z change
-      {"~97", "A"},
-      {std::string(128, 'a'), std::string(121, 'A')},
-      // The source is cut to 121 before expansion, which splits this escape...
-      {std::string(120, 'a') + "~98", std::string(120, 'A')},
-      {"%KESTRO_TT_VALUE%" + std::string(110, 'b'), "VALUE" + std::string(104, 'B')},
-      // ...and expansion can lengthen it again, so the result is cut to 121 once more.
-      {"%KESTRO_TT_LONG%xyz", std::string(121, 'V')},
-  };
-  for (const Case& c : cases) {
-    FixedText destination = Text("old contents");
-    text::UpperCase(destination, Text(c.source));
-    EXPECT_EQ(Str(destination), c.expected) << "source \"" << c.source << "\"";
-
-    FixedText same = Text(c.source);
-    text::UpperCase(same, same);
-    EXPECT_EQ(Str(same), c.expected) << "in place, source \"" << c.source << "\"";
   }
 }
 
