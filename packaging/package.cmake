@@ -11,7 +11,8 @@ foreach(pair "doc/kestro.1|kestro.1.gz" "changelog|changelog.gz")
   list(GET pair 0 source)
   list(GET pair 1 compressed)
   add_custom_command(OUTPUT ${KESTRO_PACKAGE_DIR}/${compressed}
-    COMMAND ${KESTRO_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${source} > ${KESTRO_PACKAGE_DIR}/${compressed}
+    COMMAND ${KESTRO_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${source}
+      > ${KESTRO_PACKAGE_DIR}/${compressed}
     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
     VERBATIM)
   list(APPEND KESTRO_COMPRESSED_FILES ${KESTRO_PACKAGE_DIR}/${compressed})
@@ -43,8 +44,7 @@ set(CPACK_PACKAGE_CONTACT "${KESTRO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "browse a Branovex script package and open its files in the right editor")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Kestro is a full-screen, text-mode program for the files of a Branovex
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kestro is a full-screen, text-mode program for the files of a Branovex
 host-script package: script sources, message files, documents and directory
 files. It lists the files of the current directory by mask and opens the one
 picked in the text editor, the colour-screen (ANSI) editor or the viewer named

@@ -45,7 +45,7 @@ const char* RefusalLine(console::ScreenCheck check) {
     case console::ScreenCheck::outputNotTerminal:
       return "kestro: standard output is not a terminal; Kestro draws its screen on one\n";
     case console::ScreenCheck::noCursorAddressing:
-      return "kestro: the terminal cannot address the cursor (TERM=dumb, or no cup in its terminfo)\n";
+      return "kestro: the terminal cannot address the cursor (TERM=dumb, or no cup in terminfo)\n";
   }
   return nullptr;
 }

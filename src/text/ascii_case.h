@@ -5,7 +5,9 @@
 namespace text {
 
 // The capital of an ASCII small letter; every other byte as it is.
-constexpr char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Whether two zero-ended strings are equal once both are folded.
 constexpr bool EqualIgnoringCase(const char* a, const char* b) {
