@@ -6,14 +6,16 @@ find_program(KESTRO_GZIP gzip REQUIRED)
 set(KESTRO_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package-files)
 file(MAKE_DIRECTORY ${KESTRO_PACKAGE_DIR})
 
-foreach(pair "doc/kestro.1|kestro.1.gz" "changelog|changelog.gz")
+# The manual page's title line names the version, from the project's one version number.
+configure_file(${PROJECT_SOURCE_DIR}/doc/kestro.1 ${KESTRO_PACKAGE_DIR}/kestro.1 @ONLY)
+foreach(pair "${KESTRO_PACKAGE_DIR}/kestro.1|kestro.1.gz"
+             "${PROJECT_SOURCE_DIR}/changelog|changelog.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 compressed)
   add_custom_command(OUTPUT ${KESTRO_PACKAGE_DIR}/${compressed}
-    COMMAND ${KESTRO_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${source}
-      > ${KESTRO_PACKAGE_DIR}/${compressed}
-    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMAND ${KESTRO_GZIP} -9n -c ${source} > ${KESTRO_PACKAGE_DIR}/${compressed}
+    DEPENDS ${source}
     VERBATIM)
   list(APPEND KESTRO_COMPRESSED_FILES ${KESTRO_PACKAGE_DIR}/${compressed})
 endforeach()
