@@ -23,11 +23,11 @@
 
 #include "harness/harness.h"
 #include "host/cp437.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // The glyphs the screen shows for the bytes, each as its code page 437 character.
 std::string Glyphs(const std::string& bytes, std::size_t count = std::string::npos) {
@@ -180,7 +180,7 @@ const PackageCase kPackageCases[] = {
      },
      false,
      FirstScreen::setupHelp,
-     reliability::kNotWritten,
+     e2e::kNotWritten,
      {"Ted", "Ted", "Ted"}},
     // Found but not readable: nothing is read, the commands are filled, the file is left alone.
     {"UnreadableConfiguration",
@@ -199,7 +199,7 @@ const PackageCase kPackageCases[] = {
      },
      true,
      FirstScreen::setupHelp,
-     reliability::kNotWritten,
+     e2e::kNotWritten,
      {"Ted", "Ted", "Ted"}},
     // Opening a FIFO would wait for a writer, and reading a device never ends: neither counts.
     {"FifoNamedLikeTheConfiguration",
@@ -243,10 +243,10 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
   }
   bool toMainScreen = c.first == FirstScreen::mainScreen;
   if (c.first == FirstScreen::setupHelp) {
-    ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+    ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
     if (c.confirmation) {
       session.SendText("a");
-      ASSERT_TRUE(reliability::WaitText(session, 10, 5, c.confirmation));
+      ASSERT_TRUE(e2e::WaitText(session, 10, 5, c.confirmation));
       session.SendText("a");
       toMainScreen = true;
     } else {
@@ -254,23 +254,23 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
     }
   }
   if (toMainScreen) {
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     const int columns[] = {2, 27, 52};
     for (int i = 0; i < 3; ++i) {
       if (!c.commands[static_cast<std::size_t>(i)]) continue;
       const std::string want = c.commands[static_cast<std::size_t>(i)];
-      EXPECT_EQ(session.TextAt(columns[i], 2, reliability::CharacterCount(want) + 1), want + " ")
+      EXPECT_EQ(session.TextAt(columns[i], 2, e2e::CharacterCount(want) + 1), want + " ")
           << session.ScreenText();
     }
     session.SendText("x");
   }
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   if (toMainScreen) {
-    EXPECT_TRUE(session.ScreenContains(reliability::kClosingNotice));
+    EXPECT_TRUE(session.ScreenContains(e2e::kClosingNotice));
   }
   // The commands are written as text, and a BEL in text rings the bell.
-  EXPECT_EQ(reliability::OutputProblem(session.Output(), true), "");
-  reliability::ExpectTerminalRestored(session);
+  EXPECT_EQ(e2e::OutputProblem(session.Output(), true), "");
+  e2e::ExpectTerminalRestored(session);
   EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
 }
 
@@ -281,19 +281,19 @@ INSTANTIATE_TEST_SUITE_P(BadInput, BadPackage, testing::ValuesIn(kPackageCases),
 // the other rows are those of a plain configuration: the title, the instructions and the framed
 // menu are intact.
 TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScreenIntact) {
-  auto mainScreenOf = [](const std::string& configuration, reliability::CellSnapshot& rows1,
-                         reliability::CellSnapshot& rows4to25, reliability::CellSnapshot* row2) {
+  auto mainScreenOf = [](const std::string& configuration, e2e::CellSnapshot& rows1,
+                         e2e::CellSnapshot& rows4to25, e2e::CellSnapshot* row2) {
     Package package;
     package.dir.Write("vorlix.cnf", configuration);
     e2e::Session session;
     ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     ASSERT_TRUE(session.WaitForQuiet());
-    rows1 = reliability::Snapshot(session, 1, 1);
-    rows4to25 = reliability::Snapshot(session, 4, 25);
-    if (row2) *row2 = reliability::Snapshot(session, 2, 2);
+    rows1 = e2e::Snapshot(session, 1, 1);
+    rows4to25 = e2e::Snapshot(session, 4, 25);
+    if (row2) *row2 = e2e::Snapshot(session, 2, 2);
   };
-  reliability::CellSnapshot plainTitle, plainRest, plainCommands, badTitle, badRest, badCommands;
+  e2e::CellSnapshot plainTitle, plainRest, plainCommands, badTitle, badRest, badCommands;
   ASSERT_NO_FATAL_FAILURE(mainScreenOf("Ted\r\nTed\r\nTed\r\n", plainTitle, plainRest, &plainCommands));
   ASSERT_NO_FATAL_FAILURE(mainScreenOf(BinaryConfiguration(), badTitle, badRest, &badCommands));
   // Column 2 on: every byte of the editor's line as its glyph, in the colours "Ted" has; only a
@@ -309,7 +309,7 @@ TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScree
     EXPECT_TRUE(cell.fg == commandCell.fg && cell.bg == commandCell.bg && !cell.blink && !cell.reverse)
         << "column " << i + 2 << ": " << e2e::DosColourName(cell.fg) << " on " << e2e::DosColourName(cell.bg);
   }
-  auto differing = [](const reliability::CellSnapshot& a, const reliability::CellSnapshot& b) {
+  auto differing = [](const e2e::CellSnapshot& a, const e2e::CellSnapshot& b) {
     std::string out;
     for (std::size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
       const e2e::CellInfo& x = a.cells[i];
@@ -375,37 +375,37 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
 
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
   // The menu bar's row changes its highlight when the list opens; the rest of the top stays.
-  const reliability::CellSnapshot top = reliability::Snapshot(session, 1, 6);
-  const reliability::CellSnapshot frame = reliability::Snapshot(session, 8, 9);
+  const e2e::CellSnapshot top = e2e::Snapshot(session, 1, 6);
+  const e2e::CellSnapshot frame = e2e::Snapshot(session, 8, 9);
   const std::string menuBar = session.RowText(7);
 
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "8", &lines));
+  ASSERT_TRUE(e2e::OpenList(session, "8", &lines));
   ASSERT_TRUE(session.WaitForQuiet());
   // A long name is cut at the screen's edge; these many glyphs always show.
   const std::string shown = Glyphs(name, 60);
   int row = 0;
-  for (int r = reliability::kListFirstRow; r < reliability::kListFirstRow + lines && row == 0; ++r) {
-    if (session.TextAt(reliability::kListColumn, r, reliability::CharacterCount(shown)) == shown) row = r;
+  for (int r = e2e::kListFirstRow; r < e2e::kListFirstRow + lines && row == 0; ++r) {
+    if (session.TextAt(e2e::kListColumn, r, e2e::CharacterCount(shown)) == shown) row = r;
   }
   ASSERT_NE(row, 0) << "not listed as " << shown << ":\n" << session.ScreenText();
   // No byte of the name changed colours, moved the cursor or cleared anything.
-  const e2e::CellInfo first = session.Cell(reliability::kListColumn, row);
-  for (int i = 0; i < reliability::CharacterCount(shown); ++i) {
-    e2e::CellInfo cell = session.Cell(reliability::kListColumn + i, row);
+  const e2e::CellInfo first = session.Cell(e2e::kListColumn, row);
+  for (int i = 0; i < e2e::CharacterCount(shown); ++i) {
+    e2e::CellInfo cell = session.Cell(e2e::kListColumn + i, row);
     EXPECT_TRUE(cell.fg == first.fg && cell.bg == first.bg && !cell.blink && !cell.bold && !cell.underline &&
                 !cell.reverse)
         << "cell " << i << " of the name";
   }
-  EXPECT_EQ(reliability::CompareSnapshot(session, top), "");
-  EXPECT_EQ(reliability::CompareSnapshot(session, frame), "");
+  EXPECT_EQ(e2e::CompareSnapshot(session, top), "");
+  EXPECT_EQ(e2e::CompareSnapshot(session, frame), "");
   EXPECT_EQ(session.RowText(7), menuBar);
 
-  ASSERT_TRUE(reliability::PickShown(session, shown, lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::PickShown(session, shown, lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.argc"), "1");
   EXPECT_EQ(Printable(package.Log("argtool.arg")), Printable(name));
   for (const char* planted : kPlanted) {
@@ -414,10 +414,10 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
 
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   // The tool draws nothing: every byte the terminal got is Kestro's, none of them a command.
-  EXPECT_EQ(reliability::OutputProblem(session.Output()), "");
-  reliability::ExpectTerminalRestored(session);
+  EXPECT_EQ(e2e::OutputProblem(session.Output()), "");
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, BadName, testing::ValuesIn(kNames),
@@ -474,7 +474,7 @@ struct ManyFiles {
 };
 
 std::string ShownLine(const e2e::Session& session, int row, int width) {
-  std::string text = session.TextAt(reliability::kListColumn, row, width);
+  std::string text = session.TextAt(e2e::kListColumn, row, width);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
@@ -491,42 +491,42 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
 
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   int lines = 0;
   const auto asked = std::chrono::steady_clock::now();
-  ASSERT_TRUE(reliability::OpenList(session, "8", &lines, kHarnessDefaultWaitMs));
+  ASSERT_TRUE(e2e::OpenList(session, "8", &lines, kHarnessDefaultWaitMs));
   const auto took =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
   RecordProperty("list_ms", static_cast<int>(took.count()));
   ASSERT_GT(lines, 0);
   ASSERT_TRUE(session.WaitFor([&] {
-    return ShownLine(session, reliability::kListFirstRow, width) == order[0];
+    return ShownLine(session, e2e::kListFirstRow, width) == order[0];
   })) << session.ScreenText();
   for (int i = 0; i < lines; ++i) {
-    EXPECT_EQ(ShownLine(session, reliability::kListFirstRow + i, width), order[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(ShownLine(session, e2e::kListFirstRow + i, width), order[static_cast<std::size_t>(i)]);
   }
 
   std::string downs;
   for (int i = 0; i < 260; ++i) downs += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(downs);
-  const int lastRow = reliability::kListFirstRow + lines - 1;
+  const int lastRow = e2e::kListFirstRow + lines - 1;
   ASSERT_TRUE(session.WaitFor(
       [&] {
         return ShownLine(session, lastRow, width) == order[249] &&
-               session.Cell(reliability::kListColumn, lastRow).bg == reliability::kHighlightBg;
+               session.Cell(e2e::kListColumn, lastRow).bg == e2e::kHighlightBg;
       },
-      reliability::kLongWaitMs))
+      e2e::kLongWaitMs))
       << "want " << order[249] << " last\n"
       << session.ScreenText();
   for (int i = 0; i < lines; ++i) {
-    EXPECT_EQ(ShownLine(session, reliability::kListFirstRow + i, width),
+    EXPECT_EQ(ShownLine(session, e2e::kListFirstRow + i, width),
               order[static_cast<std::size_t>(250 - lines + i)]);
   }
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.arg"), order[249]);
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.code, 0);
   EXPECT_EQ(ListedOrder(package.dir.Path()).size(), static_cast<std::size_t>(kManyFiles + 1));
@@ -535,23 +535,23 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
 // A flood of mouse reports while Kestro waits on the clock (the ten seconds of the confirmation)
 // must neither stop it from reading keys nor keep it busy: the key still ends the wait at once.
 TEST(BadInputFlood, MouseReportsDuringTheConfirmationLeaveKeysWorking) {
-  reliability::Package package;
+  e2e::Package package;
   package.dir.Write("ted.com", "");
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
   session.SendText("k");
-  ASSERT_TRUE(reliability::WaitText(session, 10, 5, reliability::kWritten));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 5, e2e::kWritten));
   std::string wheel;
   for (int i = 0; i < 300; ++i) wheel += "\x1b[<65;40;12M";
   session.SendBytes(wheel);
   session.SendText("k");
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
       << "the key did not end the ten-second wait";
   session.SendText("x");
-  EXPECT_EQ(session.WaitExit(reliability::kLongWaitMs).code, 0);
+  EXPECT_EQ(session.WaitExit(e2e::kLongWaitMs).code, 0);
 }
 
 }  // namespace

@@ -15,16 +15,12 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 15000;
 constexpr int kFirstLineRow = 12;
 constexpr int kNameColumn = 12;
-
-constexpr char kEmptyPickMessage[] = "--- (pressed ESC or no file exists) ---Press any key for Menu---";
-constexpr char kReturnPrompt[] = "-----Press any key (except ESC) to return to menu----";
 
 // The editor command writes the name it is given into picked.out: the test sees what was picked.
 constexpr char kRecordingConfiguration[] = "echo >picked.out\r\nTed\r\nList\r\n";
@@ -41,15 +37,15 @@ struct Kestro : e2e::KestroSession {
           return e2e::CellChar(session.Cell(11, 11)) == U'┌' &&
                  e2e::CellChar(session.Cell(11, kFirstLineRow + visibleRows)) == U'└';
         },
-        kTimeoutMs))
+        e2e::kLongWaitMs))
         << session.ScreenText();
     // The list is drawn in one flush; once the output rests, all of it is on the screen.
-    ASSERT_TRUE(session.WaitForQuiet(100, kTimeoutMs));
+    ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
   }
 
   // After a pick: the tool has run once the prompt on row 25 shows; "" if it never did.
   std::string Picked() {
-    if (!session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) return "";
+    if (!session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) return "";
     std::string name = dir.Read("picked.out");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
@@ -120,7 +116,7 @@ TEST(FileListLayout, FramePaddedNamesAndBorderMarkers) {
   Kestro kestro(files);
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) == 12; }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) == 12; }, e2e::kLongWaitMs));
 
   EXPECT_EQ(CheckCells(session, 10, 23, Wide("Press ESC for No File"), 15, 1), "");
   // The longest name has 10 characters: the box spans columns 11 to 22 and rows 11 to 17.
@@ -171,7 +167,8 @@ TEST(FileListMoves, TwoFilesInFiveLinesAndDownStopsAtTheSecond) {
   std::string downs;
   for (int i = 0; i < 3; ++i) downs += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(downs);
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, shown, 13); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, shown, 13); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), shown[1]) << session.ScreenText();
 }
@@ -188,7 +185,7 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
     session.SendBytes(bytes);
   };
   auto expectList = [&](const std::vector<std::string>& names, int row, const char* step) {
-    EXPECT_TRUE(session.WaitFor([&] { return ListIs(session, names, row); }, kTimeoutMs))
+    EXPECT_TRUE(session.WaitFor([&] { return ListIs(session, names, row); }, e2e::kLongWaitMs))
         << step << ": want " << Join(names) << " highlighted row " << row << "\n"
         << session.ScreenText();
   };
@@ -206,13 +203,13 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   expectList(first, 16, "down to the last line");
 
   send(e2e::Key::Down, 1);
-  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(first); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(first); }, e2e::kLongWaitMs)) << session.ScreenText();
   const std::vector<std::string> second = ShownNames(session);
   expectList(second, 16, "scrolled by one");
   EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 4),
             std::vector<std::string>(first.begin() + 1, first.end()));
   send(e2e::Key::Down, 1);
-  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(second); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(second); }, e2e::kLongWaitMs)) << session.ScreenText();
   const std::vector<std::string> third = ShownNames(session);
   expectList(third, 16, "scrolled by two");
   EXPECT_EQ(std::vector<std::string>(third.begin(), third.begin() + 4),
@@ -275,19 +272,20 @@ TEST(FileListLimit, OfThreeHundredFilesOnlyTheFirst250CanBeReached) {
 
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, firstPage, 12); }, kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, firstPage, 12); }, e2e::kLongWaitMs))
       << "want " << Join(firstPage) << "\n" << session.ScreenText();
 
   std::string downs;
   for (int i = 0; i < 260; ++i) downs += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(downs);
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, 2 * kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, 2 * e2e::kLongWaitMs))
       << "want " << Join(lastPage) << "\n" << session.ScreenText();
   // One more Down finds nothing further: the Up after it only moves the highlight.
   session.SendBytes(e2e::KeySequence(e2e::Key::Down) + e2e::KeySequence(e2e::Key::Up));
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 15); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 15); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   session.SendKey(e2e::Key::Down);
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, e2e::kLongWaitMs));
   session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), order[249]);
 }
@@ -329,8 +327,8 @@ TEST_P(FileListEmptyPick, ShowsTheMessageAndAnyKeyReturnsToTheMenu) {
     ASSERT_NO_FATAL_FAILURE(kestro.Start());
     session.SendText(c.item);
   }
-  ASSERT_TRUE(session.WaitForText(10, 23, kEmptyPickMessage, kTimeoutMs)) << session.ScreenText();
-  EXPECT_EQ(CheckCells(session, 10, 23, Wide(kEmptyPickMessage), 15, 1), "");
+  ASSERT_TRUE(session.WaitForText(10, 23, e2e::kEmptyPick, e2e::kLongWaitMs)) << session.ScreenText();
+  EXPECT_EQ(CheckCells(session, 10, 23, Wide(e2e::kEmptyPick), 15, 1), "");
   if (!c.escInList) {
     // Nothing of a list was drawn.
     for (int row = 10; row <= 22; ++row) EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << "row " << row;
@@ -342,9 +340,7 @@ TEST_P(FileListEmptyPick, ShowsTheMessageAndAnyKeyReturnsToTheMenu) {
   } else {
     session.SendText("q");
   }
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(10, 23, 3) == "   " && kestro.MenuWaiting(); },
-                              kTimeoutMs))
-      << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   // An empty pick is no refused pick: no error line.
   EXPECT_EQ(session.TextAt(40, 9, 34), std::string(34, ' '));
   EXPECT_FALSE(kestro.dir.Exists("picked.out"));
@@ -401,7 +397,7 @@ TEST(FileListNames, ControlBytesShowAsTheirGlyphsAndNeverReachTheTerminal) {
         std::sort(shown.begin(), shown.end());
         return shown == expected;
       },
-      kTimeoutMs))
+      e2e::kLongWaitMs))
       << session.ScreenText();
   // The longest name has 9 characters: the markers stand where they belong.
   EXPECT_EQ(BorderColumn(session), 21);
@@ -440,7 +436,7 @@ TEST_P(FileListMouseOnNames, ClickPicksTheNameUnderIt) {
   if (c.picked == 0) session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(c.picked)]) << session.ScreenText();
   session.SendText("a");
-  EXPECT_TRUE(session.WaitFor([&] { return kestro.MenuWaiting(); }, kTimeoutMs)) << session.ScreenText();
+  EXPECT_TRUE(e2e::WaitMainScreen(session));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -460,14 +456,15 @@ TEST(FileListMouse, ClicksOnTheArrowCellsMoveTheHighlight) {
   const std::vector<std::string> shown = ShownNames(session);
   const int border = BorderColumn(session);
   session.SendClick(border, 16);
-  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) > 12; }, kTimeoutMs)) << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) > 12; }, e2e::kLongWaitMs))
+      << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   const int lower = HighlightedRow(session);
   session.SendClick(border, 12);
   ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) != 0 && HighlightedRow(session) < lower; },
-                              kTimeoutMs))
+                              e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   const int row = HighlightedRow(session);
   ASSERT_NE(row, 0);
   EXPECT_EQ(ShownNames(session), shown) << "three names in five lines never scroll";

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 15000;
 constexpr int kItemCount = 9;
 
 struct BarItem {
@@ -89,7 +88,7 @@ TEST_P(MaskMenuMoves, HighlightFollowsTheKeys) {
     } else {
       session.SendKey(step.key);
     }
-    ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, step.highlighted).empty(); }, kTimeoutMs))
+    ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, step.highlighted).empty(); }, e2e::kLongWaitMs))
         << "after step " << number << ":\n"
         << CheckBar(session, step.highlighted) << session.ScreenText();
   }
@@ -161,9 +160,9 @@ TEST_P(MaskMenuHotKeys, DigitOpensTheListOfItsMaskAtOnce) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendBytes(c.keys);
-  ASSERT_TRUE(session.WaitFor([&] { return ListShown(session, c.visibleRows); }, kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListShown(session, c.visibleRows); }, e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitFor([&] { return ListedNames(session, c.visibleRows) == c.listed; }, kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListedNames(session, c.visibleRows) == c.listed; }, e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_EQ(session.TextAt(10, 23, 21), "Press ESC for No File");
 }
@@ -188,9 +187,9 @@ TEST(MaskMenuHotKeys, XWithTheHighlightElsewhereClosesWithCodeZero) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, e2e::kLongWaitMs));
   session.SendText("x");
-  e2e::ExitInfo end = session.WaitExit(kTimeoutMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   ASSERT_TRUE(end.exited) << session.ScreenText();
   EXPECT_EQ(end.code, 0);
   EXPECT_EQ(session.TextAt(8, 1, 7), "Kestro:");
@@ -253,11 +252,11 @@ TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
   Kestro kestro;
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   session.MarkOutput();
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, kTimeoutMs));
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   std::string sent = session.OutputSinceMark();
   EXPECT_LE(sent.size(), 64u) << Printable(sent);
   EXPECT_NE(sent.find("(*.DIR"), std::string::npos) << Printable(sent);
@@ -287,7 +286,7 @@ TEST_P(MaskMenuMouse, ClickChoosesTheItemUnderIt) {
   if (c.opensList == nullptr) {
     // The press alone chooses; a release sent after the end would only be echoed by the pty.
     session.SendMousePress(c.column, 7);
-    e2e::ExitInfo end = session.WaitExit(kTimeoutMs);
+    e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
     ASSERT_TRUE(end.exited) << session.ScreenText();
     EXPECT_EQ(end.code, 0);
     for (int row = 1; row <= 25; ++row) {
@@ -296,9 +295,9 @@ TEST_P(MaskMenuMouse, ClickChoosesTheItemUnderIt) {
     return;
   }
   session.SendClick(c.column, 7);
-  ASSERT_TRUE(session.WaitFor([&] { return ListShown(session, 5); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListShown(session, 5); }, e2e::kLongWaitMs)) << session.ScreenText();
   ASSERT_TRUE(session.WaitFor([&] { return ListedNames(session, 5) == std::vector<std::string>{c.opensList}; },
-                              kTimeoutMs))
+                              e2e::kLongWaitMs))
       << session.ScreenText();
 }
 
