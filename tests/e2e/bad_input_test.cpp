@@ -38,20 +38,6 @@ std::string Glyphs(const std::string& bytes, std::size_t count = std::string::np
   return out;
 }
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-      out += static_cast<char>(byte);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // What the directory holds, below it too, except the tools' bin/: each entry's type and mode, a
 // file's bytes, a link's target. Files are read as the test's user, FIFOs never opened.
 void Describe(const std::string& path, const std::string& prefix, std::map<std::string, std::string>& out) {
@@ -82,7 +68,7 @@ void Describe(const std::string& path, const std::string& prefix, std::map<std::
         bytes.append(buffer, static_cast<std::size_t>(got));
       }
       if (fd >= 0) close(fd);
-      description += "file " + Printable(bytes);
+      description += "file " + e2e::Printable(bytes);
     } else {
       description += "other";
     }
@@ -102,14 +88,14 @@ std::string StateDifference(const std::map<std::string, std::string>& before,
   for (const auto& [name, was] : before) {
     auto now = after.find(name);
     if (now == after.end()) {
-      out += "lost " + Printable(name) + "\n";
+      out += "lost " + e2e::Printable(name) + "\n";
     } else if (now->second != was) {
       out +=
-          "changed " + Printable(name) + ": " + was.substr(0, 80) + " -> " + now->second.substr(0, 80) + "\n";
+          "changed " + e2e::Printable(name) + ": " + was.substr(0, 80) + " -> " + now->second.substr(0, 80) + "\n";
     }
   }
   for (const auto& [name, now] : after) {
-    if (!before.count(name)) out += "added " + Printable(name) + ": " + now.substr(0, 80) + "\n";
+    if (!before.count(name)) out += "added " + e2e::Printable(name) + ": " + now.substr(0, 80) + "\n";
   }
   return out;
 }
@@ -407,7 +393,7 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   ASSERT_TRUE(e2e::PickShown(session, shown, lines));
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.argc"), "1");
-  EXPECT_EQ(Printable(package.Log("argtool.arg")), Printable(name));
+  EXPECT_EQ(e2e::Printable(package.Log("argtool.arg")), e2e::Printable(name));
   for (const char* planted : kPlanted) {
     EXPECT_FALSE(package.dir.Exists(planted)) << planted;
   }
@@ -526,9 +512,7 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.arg"), order[249]);
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(ListedOrder(package.dir.Path()).size(), static_cast<std::size_t>(kManyFiles + 1));
 }
 

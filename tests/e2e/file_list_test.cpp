@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kFirstLineRow = 12;
-constexpr int kNameColumn = 12;
-
 // The editor command writes the name it is given into picked.out: the test sees what was picked.
 constexpr char kRecordingConfiguration[] = "echo >picked.out\r\nTed\r\nList\r\n";
 
@@ -32,12 +29,7 @@ struct Kestro : e2e::KestroSession {
   void OpenList(const char* key, int visibleRows = 5) {
     ASSERT_NO_FATAL_FAILURE(Start());
     session.SendText(key);
-    ASSERT_TRUE(session.WaitFor(
-        [&] {
-          return e2e::CellChar(session.Cell(11, 11)) == U'┌' &&
-                 e2e::CellChar(session.Cell(11, kFirstLineRow + visibleRows)) == U'└';
-        },
-        e2e::kLongWaitMs))
+    ASSERT_TRUE(session.WaitFor([&] { return e2e::ListFrameShown(session, visibleRows); }, e2e::kLongWaitMs))
         << session.ScreenText();
     // The list is drawn in one flush; once the output rests, all of it is on the screen.
     ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
@@ -52,30 +44,16 @@ struct Kestro : e2e::KestroSession {
   }
 };
 
-// The column of the list's right border: the frame's top-right corner.
-int BorderColumn(const e2e::Session& session) {
-  int column = kNameColumn;
-  while (column < 80 && e2e::CellChar(session.Cell(column, 11)) != U'┐') ++column;
-  return column;
-}
-
-// What each line of the list shows, top line first, without the padding ("" for a blank line).
+// What each of the five lines of these tests' lists shows ("" for a blank line).
 std::vector<std::string> ShownNames(const e2e::Session& session, int lines = 5) {
-  int border = BorderColumn(session);
-  std::vector<std::string> names;
-  for (int row = kFirstLineRow; row < kFirstLineRow + lines; ++row) {
-    std::string text = session.TextAt(kNameColumn, row, border - kNameColumn);
-    text.erase(text.find_last_not_of(' ') + 1);
-    names.push_back(text);
-  }
-  return names;
+  return e2e::ListLines(session, lines);
 }
 
 // The row of the one highlighted line, 0 when there is none or more than one.
 int HighlightedRow(const e2e::Session& session, int lines = 5) {
   int found = 0;
-  for (int row = kFirstLineRow; row < kFirstLineRow + lines; ++row) {
-    if (session.Cell(kNameColumn, row).bg != 6) continue;
+  for (int row = e2e::kListFirstRow; row < e2e::kListFirstRow + lines; ++row) {
+    if (session.Cell(e2e::kListColumn, row).bg != e2e::kHighlightBg) continue;
     if (found != 0) return 0;
     found = row;
   }
@@ -125,7 +103,7 @@ TEST(FileListLayout, FramePaddedNamesAndBorderMarkers) {
   EXPECT_EQ(CheckCells(session, 11, 17, U"└" + rule + U"┘", 14, 1), "");
   const char32_t markers[] = {U'↑', U'▒', U'▒', U'▒', U'↓'};
   for (int line = 0; line < 5; ++line) {
-    int row = kFirstLineRow + line;
+    int row = e2e::kListFirstRow + line;
     EXPECT_EQ(CheckCells(session, 11, row, U"│", 14, 1), "");
     EXPECT_EQ(CheckCells(session, 22, row, std::u32string(1, markers[line]), 11, 1), "");
   }
@@ -140,7 +118,7 @@ TEST(FileListLayout, FramePaddedNamesAndBorderMarkers) {
   for (int line = 0; line < 5; ++line) {
     std::string name = line < 3 ? listed[static_cast<std::size_t>(line)] : "";
     name.resize(10, ' ');
-    EXPECT_EQ(CheckCells(session, kNameColumn, kFirstLineRow + line, Wide(name), line == 0 ? 14 : 11,
+    EXPECT_EQ(CheckCells(session, e2e::kListColumn, e2e::kListFirstRow + line, Wide(name), line == 0 ? 14 : 11,
                          line == 0 ? 6 : 1),
               "");
   }
@@ -161,7 +139,7 @@ TEST(FileListMoves, TwoFilesInFiveLinesAndDownStopsAtTheSecond) {
   EXPECT_EQ(shown[2] + shown[3] + shown[4], "") << Join(shown);
   // Lines without a name are blank in the item colours.
   for (int row = 14; row <= 16; ++row) {
-    EXPECT_EQ(CheckCells(session, kNameColumn, row, U"       ", 11, 1), "");
+    EXPECT_EQ(CheckCells(session, e2e::kListColumn, row, U"       ", 11, 1), "");
   }
 
   std::string downs;
@@ -225,8 +203,8 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   send(e2e::Key::Up, 1);
   expectList(third, 15, "down at the end, then up");
   // The arrows stay beside the first and last lines after scrolling.
-  EXPECT_EQ(e2e::CellChar(session.Cell(BorderColumn(session), 12)), U'↑');
-  EXPECT_EQ(e2e::CellChar(session.Cell(BorderColumn(session), 16)), U'↓');
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::ListBorderColumn(session), 12)), U'↑');
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::ListBorderColumn(session), 16)), U'↓');
 
   send(e2e::Key::Up, 3);
   expectList(third, 12, "up to the top line");
@@ -358,13 +336,14 @@ TEST(FileListNames, NameWiderThanTheScreenIsShownCutAndPickedWhole) {
   Kestro kestro({name});
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
-  int border = BorderColumn(session);
+  int border = e2e::ListBorderColumn(session);
   ASSERT_EQ(e2e::CellChar(session.Cell(border, 11)), U'┐') << session.ScreenText();
   EXPECT_GE(border, 60) << "the name is cut far short of the screen's edge";
   EXPECT_EQ(e2e::CellChar(session.Cell(border, 12)), U'↑');
-  EXPECT_EQ(session.TextAt(kNameColumn, 12, border - kNameColumn), name.substr(0, border - kNameColumn));
+  EXPECT_EQ(session.TextAt(e2e::kListColumn, 12, border - e2e::kListColumn),
+            name.substr(0, border - e2e::kListColumn));
   // Nothing ran on past the last column or scrolled the screen.
-  EXPECT_EQ(session.TextAt(kNameColumn, 13, 5), "     ");
+  EXPECT_EQ(session.TextAt(e2e::kListColumn, 13, 5), "     ");
   EXPECT_EQ(session.ScrollbackPushes(), 0);
   EXPECT_EQ(session.TextAt(3, 1, 8), "  Kestro");
   session.SendKey(e2e::Key::Enter);
@@ -400,7 +379,7 @@ TEST(FileListNames, ControlBytesShowAsTheirGlyphsAndNeverReachTheTerminal) {
       e2e::kLongWaitMs))
       << session.ScreenText();
   // The longest name has 9 characters: the markers stand where they belong.
-  EXPECT_EQ(BorderColumn(session), 21);
+  EXPECT_EQ(e2e::ListBorderColumn(session), 21);
   EXPECT_EQ(e2e::CellChar(session.Cell(21, 12)), U'↑');
   EXPECT_EQ(e2e::CellChar(session.Cell(21, 16)), U'↓');
   EXPECT_EQ(session.TextAt(70, 7, 6), "X-eXit");
@@ -432,7 +411,7 @@ TEST_P(FileListMouseOnNames, ClickPicksTheNameUnderIt) {
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
   const std::vector<std::string> shown = ShownNames(session);
-  session.SendClick(kNameColumn + c.columnOffset, c.row);
+  session.SendClick(e2e::kListColumn + c.columnOffset, c.row);
   if (c.picked == 0) session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(c.picked)]) << session.ScreenText();
   session.SendText("a");
@@ -454,7 +433,7 @@ TEST(FileListMouse, ClicksOnTheArrowCellsMoveTheHighlight) {
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
   const std::vector<std::string> shown = ShownNames(session);
-  const int border = BorderColumn(session);
+  const int border = e2e::ListBorderColumn(session);
   session.SendClick(border, 16);
   ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) > 12; }, e2e::kLongWaitMs))
       << session.ScreenText();
@@ -469,7 +448,7 @@ TEST(FileListMouse, ClicksOnTheArrowCellsMoveTheHighlight) {
   ASSERT_NE(row, 0);
   EXPECT_EQ(ShownNames(session), shown) << "three names in five lines never scroll";
   session.SendKey(e2e::Key::Enter);
-  EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(row - kFirstLineRow)]);
+  EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(row - e2e::kListFirstRow)]);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,7 +171,7 @@ inline ::testing::AssertionResult OpenList(Session& session, const std::string& 
   bool open = session.WaitFor(
       [&] {
         if (CellChar(session.Cell(11, 11)) != U'┌') return false;
-        for (int row = kListFirstRow + 1; row <= 25; ++row) {
+        for (int row = kListFirstRow + 1; row <= session.Rows(); ++row) {
           if (CellChar(session.Cell(11, row)) == U'└') {
             bottom = row;
             return true;
@@ -182,6 +183,29 @@ inline ::testing::AssertionResult OpenList(Session& session, const std::string& 
   if (!open) return ::testing::AssertionFailure() << "no file list:\n" << session.ScreenText();
   if (lines) *lines = bottom - kListFirstRow;
   return ::testing::AssertionSuccess();
+}
+
+// The list's frame, with its bottom corner below exactly `lines` lines.
+inline bool ListFrameShown(const Session& session, int lines) {
+  return CellChar(session.Cell(11, 11)) == U'┌' && CellChar(session.Cell(11, kListFirstRow + lines)) == U'└';
+}
+
+// The column of the list's right border: the frame's top-right corner.
+inline int ListBorderColumn(const Session& session) {
+  int column = kListColumn;
+  while (column < session.Columns() && CellChar(session.Cell(column, 11)) != U'┐') ++column;
+  return column;
+}
+
+// What the list's first `lines` lines show, top line first, without the padding ("" for a
+// blank line).
+inline std::vector<std::string> ListLines(const Session& session, int lines) {
+  const int border = ListBorderColumn(session);
+  std::vector<std::string> shown;
+  for (int row = kListFirstRow; row < kListFirstRow + lines; ++row) {
+    shown.push_back(RightTrimmed(session.TextAt(kListColumn, row, border - kListColumn)));
+  }
+  return shown;
 }
 
 // The number of characters of a UTF-8 text (cells it takes on the screen, none of them wide).
@@ -232,8 +256,11 @@ inline ::testing::AssertionResult PickFile(Session& session, const std::string& 
   int row = 0;
   session.WaitFor(
       [&] {
-        for (int r = kListFirstRow; r <= 25 && CellChar(session.Cell(11, r)) == U'│' && row == 0; ++r) {
-          if (session.TextAt(kListColumn, r, shown) == visible && endsThere(r)) row = r;
+        for (int r = kListFirstRow; r <= session.Rows() && CellChar(session.Cell(11, r)) == U'│'; ++r) {
+          if (session.TextAt(kListColumn, r, shown) == visible && endsThere(r)) {
+            row = r;
+            break;
+          }
         }
         return row != 0;
       },
@@ -252,6 +279,13 @@ inline void ExpectExitCode(Session& session, int code) {
   ExitInfo end = session.WaitExit(kLongWaitMs);
   ASSERT_TRUE(end.exited) << "still running or signalled (" << end.signal << "):\n" << session.ScreenText();
   EXPECT_EQ(end.code, code);
+}
+
+// The program ends by the signal within the long wait.
+inline void ExpectEndBySignal(Session& session, int signal) {
+  ExitInfo end = session.WaitExit(kLongWaitMs);
+  ASSERT_TRUE(end.signaled) << "exited " << end.exited << " code " << end.code << "\n" << session.ScreenText();
+  EXPECT_EQ(end.signal, signal);
 }
 
 // Every ending leaves exit code 0 and the terminal's settings as they were.
@@ -290,6 +324,21 @@ inline void ExpectTerminalRestored(const Session& session) {
     ASSERT_NE(final, std::string::npos);
     EXPECT_NE(output[final], 'm') << "colours set after the final reset";
   }
+}
+
+// Bytes as C escapes (a backslash too, so that two texts differ here where their bytes do).
+inline std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) {
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      out += static_cast<char>(byte);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 // "" when the bytes are what Kestro itself sends a terminal: valid UTF-8 without C0 or C1

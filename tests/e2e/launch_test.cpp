@@ -99,11 +99,11 @@ TEST_P(NoFilePicked, MessageThenMainScreenAgain) {
   package.dir.Write("NOTES.TXT", "notes\r\n");
   Session session;
   StartAtMainScreen(session, package);
-  session.SendText(c.maskKey);
   if (c.escInList) {
-    ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, e2e::kLongWaitMs))
-        << session.ScreenText();
+    ASSERT_TRUE(e2e::OpenList(session, c.maskKey));
     session.SendKey(Key::Esc);
+  } else {
+    session.SendText(c.maskKey);
   }
   ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   if (c.escAtMessage) {

@@ -211,19 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {{2, 2, "Te"}, {4, 2, "d", 4}, {27, 2, "Ted"}, {52, 2, "List"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The names the file list shows, top line first, without their padding.
-std::vector<std::string> ShownNames(const e2e::Session& session, int lines) {
-  int border = 12;
-  while (border <= kColumns && e2e::CellChar(session.Cell(border, 11)) != U'┐') ++border;
-  std::vector<std::string> names;
-  for (int row = 12; row < 12 + lines; ++row) {
-    std::string text = session.TextAt(12, row, border - 12);
-    text.erase(text.find_last_not_of(' ') + 1);
-    names.push_back(text);
-  }
-  return names;
-}
-
 struct GuardCase {
   const char* name;
   std::vector<const char*> files;
@@ -247,11 +234,9 @@ TEST_P(MainScreenGuard, RefusedPickShowsTheErrorLineForOnePass) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
 
-  session.SendText(c.key);
-  ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, e2e::kLongWaitMs))
-      << session.ScreenText();
+  ASSERT_TRUE(e2e::OpenList(session, c.key));
   ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
-  std::vector<std::string> names = ShownNames(session, c.visibleRows);
+  std::vector<std::string> names = e2e::ListLines(session, c.visibleRows);
   int line = 0;
   while (line < c.visibleRows && names[static_cast<std::size_t>(line)] != c.pick) ++line;
   ASSERT_LT(line, c.visibleRows) << c.pick << " is not listed:\n" << session.ScreenText();
@@ -301,8 +286,7 @@ TEST(MainScreenLayout, KeysTypedAheadOfTheMenuAreDiscarded) {
   kestro.dir.Write("notes.txt", "data\r\n");
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
-  session.SendText("2");
-  ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, e2e::kLongWaitMs));
+  ASSERT_TRUE(e2e::OpenList(session, "2"));
   session.SendKey(e2e::Key::Enter);
   ASSERT_TRUE(session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) << session.ScreenText();
   // "a" answers the prompt; "8" comes with it, before the main screen's pass begins.

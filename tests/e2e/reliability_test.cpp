@@ -161,10 +161,7 @@ TEST_P(SignalAtWait, EndsByTheSignalWithTheTerminalRestored) {
   } else {
     session.Signal(fatal.signal);
   }
-  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
-  ASSERT_TRUE(end.signaled) << "exited " << end.exited << " code " << end.code << "\n"
-                            << session.ScreenText();
-  EXPECT_EQ(end.signal, fatal.signal);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, fatal.signal));
   e2e::ExpectTerminalRestored(session);
 }
 
@@ -352,9 +349,7 @@ TEST_P(BreakInTool, ReachesTheToolAndKestroTakesTheTerminalBackWhenItEnds) {
   EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }))
       << "raw mode and mouse reporting did not come back";
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "signalled " << end.signal;
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(session.TextAt(8, 1, e2e::CharacterCount(e2e::kClosingNotice)),
             e2e::kClosingNotice);
   e2e::ExpectTerminalRestored(session);
@@ -543,9 +538,7 @@ TEST_P(ResizeAtMenu, RepaintsWithoutGarbleAndKeepsWorking) {
   session.SendText("a");
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
-  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   e2e::ExpectTerminalRestored(session);
 }
 
@@ -565,9 +558,7 @@ TEST(ReliabilityResizeStays, ListAndToolWorkAfterTheTerminalGrew) {
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.arg"), "notes.txt");
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   e2e::ExpectTerminalRestored(session);
 }
 

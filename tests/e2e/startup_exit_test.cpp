@@ -20,9 +20,7 @@ TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendText("x");
-  e2e::ExitInfo end = session.WaitExit();
-  ASSERT_TRUE(end.exited) << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 
   const std::string notice = e2e::kClosingNotice;
   EXPECT_EQ(session.TextAt(8, 1, static_cast<int>(notice.size())), notice);
@@ -58,9 +56,7 @@ TEST_P(FatalSignal, RestoresTerminalAndEndsBySignal) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.Signal(GetParam().signal);
-  e2e::ExitInfo end = session.WaitExit();
-  ASSERT_TRUE(end.signaled) << "exit code " << end.code;
-  EXPECT_EQ(end.signal, GetParam().signal);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, GetParam().signal));
   e2e::ExpectTerminalRestored(session);
 }
 
@@ -74,9 +70,7 @@ TEST(Break, CtrlCTypedAtMenuEndsTheProgramAndRestoresTheTerminal) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendBytes("\x03");
-  e2e::ExitInfo end = session.WaitExit();
-  ASSERT_TRUE(end.signaled);
-  EXPECT_EQ(end.signal, SIGINT);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, SIGINT));
   e2e::ExpectTerminalRestored(session);
 }
 
