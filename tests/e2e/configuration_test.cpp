@@ -132,8 +132,7 @@ TEST(ConfigurationLongLine, FirstLineKeeps121CharactersAndSkipsItsTail) {
   package.dir.Write("vorlix.cnf", bytes);
   Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(70, 7, 6) == "X-eXit"; }, e2e::kLongWaitMs))
-      << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
   // The command runs from column 2 to the end of row 2 and wraps: 79 + 42 characters.
   EXPECT_EQ(session.TextAt(2, 2, 25), std::string(25, 'e'));

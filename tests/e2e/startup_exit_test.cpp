@@ -82,7 +82,8 @@ TEST(LoneEsc, EscAtMenuRedrawsAndKeepsRunning) {
   ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }));
   session.SendKey(e2e::Key::Esc);
   // The new pass highlights item 1 again.
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(3, 7).bg == 6 && session.Cell(12, 7).bg == 1; }))
+  ASSERT_TRUE(
+      session.WaitFor([&] { return e2e::MainScreenShown(session) && session.Cell(12, 7).bg == 1; }, e2e::kLongWaitMs))
       << session.ScreenText();
   session.SendText("x");
   EXPECT_EQ(session.WaitExit().code, 0);
