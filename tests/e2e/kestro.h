@@ -45,19 +45,21 @@ inline constexpr int kHighlightBg = 6;
 struct Package {
   TempDir dir;
 
-  // An executable shell script; `where` "" puts it in the package directory itself.
-  std::string Script(const std::string& name, const std::string& body, const std::string& where = "bin") {
-    return dir.Write(where.empty() ? name : where + "/" + name, "#!/bin/sh\n" + body, 0755);
+  // A shell script; `where` "" puts it in the package directory itself.
+  std::string Script(const std::string& name, const std::string& body, const std::string& where = "bin",
+                     mode_t mode = 0755) {
+    return dir.Write(where.empty() ? name : where + "/" + name, "#!/bin/sh\n" + body, mode);
   }
   std::string LogPath(const std::string& name) const { return dir.PathOf("bin/" + name); }
   std::string Log(const std::string& name) const { return dir.Read("bin/" + name); }
 
-  // A tool that writes its $0 and arguments, one a line, to <name>.log in the package, then
-  // leaves a mark on row 24 that the row-25 scroll must move up.
+  // A tool that writes its $0 and arguments, one a line, to <name>.log in the package directory
+  // itself (where a list of all files would show it), then leaves a mark on row 24 that the
+  // row-25 scroll must move up.
   std::string AddTool(const std::string& name, const std::string& where = "bin", mode_t mode = 0755) {
-    std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + dir.PathOf(name + ".log") +
-                         "'\nprintf '\\033[24;1HTOOLMARK " + name + "'\n";
-    return dir.Write(where.empty() ? name : where + "/" + name, script, mode);
+    const std::string body = "printf '%s\\n' \"$0\" \"$@\" > '" + dir.PathOf(name + ".log") + "'\n" +
+                             "printf '\\033[24;1HTOOLMARK " + name + "'\n";
+    return Script(name, body, where, mode);
   }
   // The three tools, named by vorlix.cnf.
   void AddStandardTools() {
@@ -129,10 +131,7 @@ inline ::testing::AssertionResult WaitText(Session& session, int column, int row
                                        << session.ScreenText();
 }
 
-inline ::testing::AssertionResult WaitRow25Prompt(Session& session) {
-  if (session.WaitForText(1, 25, kRow25Prompt, kLongWaitMs)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "no row-25 prompt:\n" << session.ScreenText();
-}
+inline ::testing::AssertionResult WaitRow25Prompt(Session& session) { return WaitText(session, 1, 25, kRow25Prompt); }
 
 // Kestro started in the test's package directory, which holds vorlix.cnf and the given files
 // with a line of data each, and brought to its main screen by Start.
