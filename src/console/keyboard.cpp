@@ -4,9 +4,11 @@
 
 #include "console/keyboard.h"
 
-#include "console/mouse.h"
+#include <climits>
+
+#include "console/console_state.h"
+#include "console/input_source.h"
 #include "console/render.h"
-#include "console/screen.h"
 #include "host/clock.h"
 #include "host/terminal.h"
 
@@ -23,6 +25,16 @@ struct InputQueue {
 };
 
 InputQueue input;
+InputSource source{host::ReadInput, host::WaitForInput, host::Now};
+
+// Milliseconds from the source's now to the deadline for a wait, rounded up so that a wait
+// never ends early.
+int MillisecondsUntil(host::Clock::time_point deadline) {
+  host::Clock::time_point now = source.now();
+  if (deadline <= now) return 0;
+  auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+  return remaining > INT_MAX ? INT_MAX : static_cast<int>(remaining);
+}
 
 void Pop() {
   input.first = (input.first + 1) % kQueueCapacity;
@@ -61,7 +73,7 @@ void PushFront(const host::InputEvent& event) {
 
 void Decode() {
   host::InputEvent event;
-  while (MakeRoom() && host::NextInput(input.decoder, host::Now(), event)) Push(event);
+  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) Push(event);
 }
 
 // Handles what the signal handlers asked for: a resize or a resume paints everything again.
@@ -85,9 +97,9 @@ void ReadAvailable() {
     std::size_t room = host::kDecoderCapacity - input.decoder.length;
     if (room > sizeof bytes) room = sizeof bytes;
     if (room == 0) break;
-    std::size_t got = host::ReadInput(bytes, room);
+    std::size_t got = source.readAvailable(bytes, room);
     if (got == 0) break;
-    host::FeedBytes(input.decoder, bytes, got, host::Now());
+    host::FeedBytes(input.decoder, bytes, got, source.now());
     Decode();
     if (got < room) break;
   }
@@ -109,7 +121,7 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
     ServiceSignals();
     ReadAvailable();
     if (ready()) return true;
-    if (hasDeadline && host::Now() >= deadline) return false;
+    if (hasDeadline && source.now() >= deadline) return false;
     Flush();
     host::Clock::time_point wake = deadline;
     bool timed = hasDeadline;
@@ -118,7 +130,7 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
       wake = pending;
       timed = true;
     }
-    host::WaitForInput(timed ? host::MillisecondsUntil(wake) : -1);
+    source.waitForInput(timed ? MillisecondsUntil(wake) : -1);
   }
 }
 
@@ -135,9 +147,18 @@ void NoteMouse(const host::InputEvent& event) {
 
 }  // namespace
 
+InputSource TerminalInput() { return InputSource{host::ReadInput, host::WaitForInput, host::Now}; }
+
+void SetInputSource(const InputSource& newSource) {
+  source = newSource;
+  input = InputQueue{};
+}
+
+bool EscPressed() { return state.escPressed; }
+
 bool WaitForEvent(int timeoutMs) {
   if (timeoutMs < 0) return WaitUntil(AnyEventQueued, false, {});
-  return WaitUntil(AnyEventQueued, true, host::Now() + std::chrono::milliseconds(timeoutMs));
+  return WaitUntil(AnyEventQueued, true, source.now() + std::chrono::milliseconds(timeoutMs));
 }
 
 bool NextEventIsKey() { return input.count > 0 && Front().kind == host::InputKind::key; }
@@ -148,6 +169,18 @@ bool TakeMouseEvent(host::InputEvent& event) {
   Pop();
   NoteMouse(event);
   return true;
+}
+
+host::InputEvent WaitEvent() {
+  WaitUntil(AnyEventQueued, false, {});
+  host::InputEvent event = Front();
+  Pop();
+  if (event.kind == host::InputKind::key) {
+    state.escPressed = event.key == host::kKeyEsc;
+  } else {
+    NoteMouse(event);
+  }
+  return event;
 }
 
 std::uint16_t WaitKey() {
@@ -215,7 +248,7 @@ void FlushKeys() {
 void DelayTicks(int ticks) {
   state.escPressed = false;
   // Mouse reports do not end the wait; they stay queued behind it.
-  WaitUntil(HasKeyQueued, true, host::Now() + ticks * host::kTick);
+  WaitUntil(HasKeyQueued, true, source.now() + ticks * host::kTick);
 }
 
 }  // namespace console

@@ -398,7 +398,7 @@ void FillGrid(std::uint8_t character, std::uint8_t attribute) {
 void BusyScreen() {
   console::ClearScreen(7, 1);
   console::menuColors.shadow = 1;
-  console::DrawFrame(2, 14, 1, 6, 30, 5, 3);
+  console::DrawFrame(console::FrameStyle::double_, 14, 1, 6, 30, 5, 3);
   console::MoveCursor(7, 4);
   console::WriteText("<yellow>Kestro <blink>blinks<normal> <reverse>and not");
   console::ResetTextColors();
