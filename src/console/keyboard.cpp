@@ -1,6 +1,7 @@
-// Key and mouse input: bytes from the terminal go through the key decoder into a small queue
-// of events; the key operations take keys from it. A wait flushes the screen first and then
-// blocks in poll() until input, its deadline, or a lone ESC's timeout.
+// Key and mouse input: bytes from the input source (the terminal, or a test's script) go through
+// the key decoder into a small queue of events; the key operations take keys from it. A wait
+// flushes the screen first and then blocks in the source until input, its deadline, or a lone
+// ESC's timeout.
 
 #include "console/keyboard.h"
 
@@ -25,7 +26,8 @@ struct InputQueue {
 };
 
 InputQueue input;
-InputSource source{host::ReadInput, host::WaitForInput, host::Now};
+constexpr InputSource kTerminalInput{host::ReadInput, host::WaitForInput, host::Now};
+InputSource source = kTerminalInput;
 
 // Milliseconds from the source's now to the deadline for a wait, rounded up so that a wait
 // never ends early.
@@ -147,7 +149,7 @@ void NoteMouse(const host::InputEvent& event) {
 
 }  // namespace
 
-InputSource TerminalInput() { return InputSource{host::ReadInput, host::WaitForInput, host::Now}; }
+InputSource TerminalInput() { return kTerminalInput; }
 
 void SetInputSource(const InputSource& newSource) {
   source = newSource;
