@@ -148,9 +148,10 @@ TEST(FileListKeys, PageDownPageUpHomeAndEndMoveByAListHeightAndToTheEnds) {
   const ListView home = kestro.After(Keys(e2e::Key::Home));
   EXPECT_EQ(home, first) << Describe(home);
 
-  // 49 PgDn reach the 246th name; End is four names further: the 250th and last one kept.
-  const ListView paged = kestro.After(Keys(e2e::Key::PageDown, 49));
-  EXPECT_EQ(paged.highlightedRow, kLastLineRow) << Describe(paged);
+  // 49 PgDn reach the 246th name on the last line, and the Up after them the 245th one line
+  // higher. End then scrolls the view by four: to the 250th name, the last one kept.
+  const ListView paged = kestro.After(Keys(e2e::Key::PageDown, 49) + Keys(e2e::Key::Up));
+  EXPECT_EQ(paged.highlightedRow, kLastLineRow - 1) << Describe(paged);
   const ListView end = kestro.After(Keys(e2e::Key::End));
   EXPECT_EQ(end.highlightedRow, kLastLineRow) << Describe(end);
   EXPECT_EQ(end.names[0], paged.names[4]) << Describe(end);
