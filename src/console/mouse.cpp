@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/console_state.h"
 #include "console/render.h"
 #include "host/terminal.h"
 

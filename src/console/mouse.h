@@ -3,16 +3,6 @@
 
 namespace console {
 
-struct MouseState {
-  bool present = false;
-  bool detectionDone = false;
-  bool leftDown = false;
-  int pressColumn = 0;  // 1-based cell of the last left press
-  int pressRow = 0;
-};
-
-extern MouseState mouse;
-
 void DetectMouse();
 void ShowMouse();
 void HideMouse();

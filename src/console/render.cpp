@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/console_state.h"
 #include "host/cp437.h"
 #include "host/terminal.h"
 

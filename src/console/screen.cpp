@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "console/console_state.h"
 #include "console/render.h"
 #include "host/terminal.h"
 
@@ -144,6 +145,15 @@ void PutCharacterKeepColours(std::uint8_t character) {
   cell.character = character;
   MarkChanged(state.cursorColumn, state.cursorRow);
   AdvanceCursor();
+}
+
+Pen SavePen() { return Pen{state.foreground, state.background, state.blink, state.reverse}; }
+
+void RestorePen(const Pen& saved) {
+  state.foreground = saved.foreground;
+  state.background = saved.background;
+  state.blink = saved.blink;
+  state.reverse = saved.reverse;
 }
 
 void HideCursor() { state.cursorHidden = true; }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "console/console_state.h"
 #include "console/render.h"
-#include "console/screen.h"
 
 namespace console {
 namespace {

@@ -33,7 +33,8 @@ using e2e::Package;
 std::string Glyphs(const std::string& bytes, std::size_t count = std::string::npos) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size() && i < count; ++i) {
-    out += e2e::Utf8(host::Cp437ToUnicode(static_cast<unsigned char>(bytes[i])));
+    char utf8[4];
+    out.append(utf8, host::Cp437ToUtf8(static_cast<unsigned char>(bytes[i]), utf8));
   }
   return out;
 }
@@ -285,13 +286,14 @@ TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScree
   // Column 2 on: every byte of the editor's line as its glyph, in the colours "Ted" has; only a
   // BEL takes no cell, as text rings the bell for it.
   const e2e::CellInfo commandCell = plainCommands.cells[1];
-  std::u32string shown;
+  std::vector<std::string> shown;
   for (unsigned char byte : kBinaryEditorLine) {
-    if (byte != 7) shown += host::Cp437ToUnicode(byte);
+    char utf8[4];
+    if (byte != 7) shown.emplace_back(utf8, host::Cp437ToUtf8(byte, utf8));
   }
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const e2e::CellInfo& cell = badCommands.cells[1 + i];
-    EXPECT_EQ(e2e::Utf8(e2e::CellChar(cell)), e2e::Utf8(shown[i])) << "column " << i + 2;
+    EXPECT_EQ(e2e::Utf8(e2e::CellChar(cell)), shown[i]) << "column " << i + 2;
     EXPECT_TRUE(cell.fg == commandCell.fg && cell.bg == commandCell.bg && !cell.blink && !cell.reverse)
         << "column " << i + 2 << ": " << e2e::DosColourName(cell.fg) << " on " << e2e::DosColourName(cell.bg);
   }

@@ -3,14 +3,13 @@
 
 #include <cstddef>
 
-#include "console/menu_colors.h"
+#include "console/console_state.h"
 #include "console/render.h"
-#include "console/screen.h"
 
 namespace unit_console {
 
-// A fresh grid of light grey blanks, the start state of the console and the menu settings, and a
-// renderer that knows nothing of the terminal yet.
+// A fresh grid of light grey blanks, the start state of the console, the mouse and the menu
+// settings, and a renderer that knows nothing of the terminal yet.
 inline void ResetConsole(int columns, int rows, bool monochrome) {
   console::state = console::ConsoleState{};
   console::state.columns = columns;
@@ -20,6 +19,7 @@ inline void ResetConsole(int columns, int rows, bool monochrome) {
   console::SetTerminalSize(columns, rows);
   console::ResetRenderer();
   console::menuColors = console::MenuColors{};
+  console::mouse = console::MouseState{};
 }
 
 }  // namespace unit_console
