@@ -4,6 +4,7 @@
 
 #include "console/keyboard.h"
 
+#include "console/handover.h"
 #include "console/mouse.h"
 #include "console/render.h"
 #include "console/screen.h"
@@ -92,6 +93,8 @@ void ReadAvailable() {
     if (got < room) break;
   }
   Decode();
+  // End of input, a hang-up or a refused write: nobody can answer any more.
+  if (host::TerminalLost()) CloseAndExit(0);
 }
 
 bool HasKeyQueued() {
