@@ -80,9 +80,10 @@ bool terminalLost = false;
 OutputSink outputSink = nullptr;
 
 // The park strings: the renderer writes the one not in use and then switches, so that a
-// handler always reads a whole one.
+// handler always reads a whole one. Empty until the first flush: nothing is drawn yet, and the
+// cursor stays where the shell left it.
 constexpr std::size_t kParkCapacity = 32;
-char parkStrings[2][kParkCapacity] = {{'\r', '\n', '\0'}, {'\r', '\n', '\0'}};
+char parkStrings[2][kParkCapacity] = {};
 volatile sig_atomic_t parkInUse = 0;
 
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGABRT, SIGSEGV,
@@ -166,11 +167,15 @@ void CopyInto(char* out, std::size_t& length, const char* piece, std::size_t n) 
 void OnFatalSignal(int signalNumber) {
   if (haveSavedSettings != 0) {
     int savedErrno = errno;
-    char bytes[sizeof kChildReset + kParkCapacity];
+    char bytes[sizeof kEndReset + kParkCapacity];
     std::size_t length = 0;
-    CopyInto(bytes, length, kChildReset, sizeof kChildReset - 1);
     const char* park = parkStrings[parkInUse];
-    CopyInto(bytes, length, park, strnlen(park, kParkCapacity - 1));
+    if (park[0] == '\0') {
+      CopyInto(bytes, length, kEndReset, sizeof kEndReset - 1);
+    } else {
+      CopyInto(bytes, length, kChildReset, sizeof kChildReset - 1);
+      CopyInto(bytes, length, park, strnlen(park, kParkCapacity - 1));
+    }
     WriteFully(kOutputFd, bytes, length);
     ClearNonBlocking(kInputFd);
     ClearNonBlocking(kOutputFd);
