@@ -140,7 +140,8 @@ void WriteCollected(const Collected& collected) {
   if (collected.length > 0) WriteOutput(collected.bytes, collected.length);
 }
 
-// The steps undone, newest first; the raw-input step gives the saved settings back.
+// The bytes that undo the steps, newest first (raw input has none: its settings are put back
+// apart).
 void UnwindSteps(Collected& collected) {
   for (int i = modes.count - 1; i >= 0; --i) collected.Add(BytesOf(modes.steps[i]).off);
 }

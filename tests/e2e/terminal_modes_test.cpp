@@ -307,8 +307,9 @@ INSTANTIATE_TEST_SUITE_P(TerminalModes, FatalSignalAt,
                          testing::Combine(testing::Values(Wait::menu, Wait::setupHelp),
                                           testing::ValuesIn(kFatalCases)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == Wait::menu ? "Menu" : "SetupHelp") +
-                                  "_" + std::get<1>(info.param).name;
+                           const bool menu = std::get<0>(info.param) == Wait::menu;
+                           return std::string(menu ? "Menu_" : "SetupHelp_") +
+                                  std::get<1>(info.param).name;
                          });
 
 // After a tool the terminal shows what the tool left, which the grid does not know: every row
@@ -380,7 +381,9 @@ struct CellsAndModes {
 CellsAndModes Take(const e2e::Session& session) {
   CellsAndModes taken;
   for (int row = 1; row <= session.Rows(); ++row) {
-    for (int column = 1; column <= session.Columns(); ++column) taken.cells.push_back(session.Cell(column, row));
+    for (int column = 1; column <= session.Columns(); ++column) {
+      taken.cells.push_back(session.Cell(column, row));
+    }
   }
   taken.modes = ProbeModes(session.Output());
   taken.cursorVisible = session.CursorVisible();
@@ -400,9 +403,9 @@ std::string CellDifference(const CellsAndModes& want, const CellsAndModes& got, 
       continue;
     }
     if (shown++ < 8) {
-      out << "(" << i % static_cast<std::size_t>(columns) + 1 << "," << i / static_cast<std::size_t>(columns) + 1
-          << ") want '" << e2e::Utf8(e2e::CellChar(a)) << "' " << e2e::DosColourName(a.fg) << " on "
-          << e2e::DosColourName(a.bg) << ", got '" << e2e::Utf8(e2e::CellChar(b)) << "' "
+      const std::size_t width = static_cast<std::size_t>(columns);
+      out << "(" << i % width + 1 << "," << i / width + 1 << ") want '" << e2e::Utf8(e2e::CellChar(a))
+          << "' " << e2e::DosColourName(a.fg) << " on " << e2e::DosColourName(a.bg) << ", got '" << e2e::Utf8(e2e::CellChar(b)) << "' "
           << e2e::DosColourName(b.fg) << " on " << e2e::DosColourName(b.bg) << "\n";
     }
   }
@@ -512,9 +515,9 @@ TEST(ModeLeftByTool, NonBlockingTerminalIsMadeBlockingAgain) {
   if (access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "no perl to set O_NONBLOCK with";
   Package package;
   const std::string log = package.LogPath("flags.log");
-  const std::string body = kToolText +
-                           "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK)'\n"
-                           "grep flags /proc/self/fdinfo/0 > '" + log + "'\n";
+  const std::string body =
+      kToolText + "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK)'\n" +
+      "grep flags /proc/self/fdinfo/0 > '" + log + "'\n";
   e2e::Session session;
   ToolRun run;
   ASSERT_NO_FATAL_FAILURE(RunWithTool(body, run, session, package));

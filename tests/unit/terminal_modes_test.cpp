@@ -71,9 +71,10 @@ TEST_F(TerminalModesTest, AroundAChildTheModesAreUndoneNewestFirstAndPutBackAfte
   ASSERT_GT(written.size(), again.size());
   EXPECT_EQ(written.substr(written.size() - again.size()), again);
   const std::string reset = written.substr(0, written.size() - again.size());
-  for (const char* piece : {"\x1b[?1047l", "\x1b[r", "\x1b[?6l", "\x1b[4l", "\x1b[?7h", "\x1b(B\x1b)B\x0f",
-                            "\x1b[?2004l", "\x1b[?1004l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1002l",
-                            "\x1b[?1003l", "\x1b[?1005l", "\x1b[?1006l", "\x1b[?1015l", "\x1b[0m", "\x1b[?25h"}) {
+  for (const char* piece :
+       {"\x1b[?1047l", "\x1b[r", "\x1b[?6l", "\x1b[4l", "\x1b[?7h", "\x1b(B\x1b)B\x0f", "\x1b[?2004l",
+        "\x1b[?1004l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1005l",
+        "\x1b[?1006l", "\x1b[?1015l", "\x1b[0m", "\x1b[?25h"}) {
     EXPECT_NE(reset.find(piece), std::string::npos) << "no " << piece + 1 << " in the reset";
   }
   EXPECT_EQ(reset.find("\x1b" "7"), std::string::npos) << "the cursor is not kept after a child";
