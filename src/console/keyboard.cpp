@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "console/console_state.h"
+#include "console/handover.h"
 #include "console/input_source.h"
 #include "console/render.h"
 #include "host/clock.h"
@@ -106,6 +107,8 @@ void ReadAvailable() {
     if (got < room) break;
   }
   Decode();
+  // End of input, a hang-up or a refused write: nobody can answer any more.
+  if (host::TerminalLost()) CloseAndExit(0);
 }
 
 bool HasKeyQueued() {

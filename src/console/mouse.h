@@ -9,7 +9,7 @@ void HideMouse();
 // Whether the left button is down now, and the cell of its last press.
 bool MouseLeftDown(int& column, int& row);
 
-// Mouse reporting off while a child program has the terminal, and back on afterwards.
+// The button state around a child program (host switches the reporting off and on again).
 void SuspendMouse();
 void ResumeMouse();
 

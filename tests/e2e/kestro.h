@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -341,7 +342,8 @@ inline std::string Printable(const std::string& bytes) {
 }
 
 // "" when the bytes are what Kestro itself sends a terminal: valid UTF-8 without C0 or C1
-// controls except CR, LF and the ESC of a CSI sequence of digits, ';' and '?', and with bellAllowed
+// controls except CR, LF, the ESC of a CSI sequence of digits, ';' and '?' and Kestro's own
+// resets of the character sets and the saved cursor, and with bellAllowed
 // the BEL that the teletype rings for a BEL written as text. Anything else means that a name or a
 // configuration line reached the terminal as a command.
 inline std::string OutputProblem(const std::string& output, bool bellAllowed = false) {
@@ -350,6 +352,17 @@ inline std::string OutputProblem(const std::string& output, bool bellAllowed = f
   };
   for (std::size_t i = 0; i < output.size();) {
     unsigned char byte = static_cast<unsigned char>(output[i]);
+    // Kestro's own resets of what a tool may leave: the character sets, and the cursor kept
+    // across the scroll region's reset.
+    bool reset = false;
+    for (const char* own : {"\x1b(B\x1b)B\x0f", "\x1b" "7", "\x1b" "8"}) {
+      if (output.compare(i, std::strlen(own), own) == 0) {
+        i += std::strlen(own);
+        reset = true;
+        break;
+      }
+    }
+    if (reset) continue;
     if (byte == 0x1b) {
       if (i + 1 >= output.size() || output[i + 1] != '[') return "an ESC not starting a CSI " + at(i);
       std::size_t final = output.find_first_not_of("0123456789;?", i + 2);
