@@ -10,12 +10,12 @@
 
 namespace console {
 
-bool RunChild(const char* path, char* const* argv) {
+host::ChildStatus RunChild(const char* path, char* const* argv) {
   SuspendMouse();
   PrepareTerminalForChild();
   host::LeaveRawMode();
   host::SignalsForChild();
-  bool started = host::RunAndWait(path, argv);
+  host::ChildStatus status = host::RunAndWait(path, argv);
   host::SignalsForProgram();
   host::EnterRawMode();
   // A resize or a stop while the child ran must not paint the old grid over what it left;
@@ -24,7 +24,7 @@ bool RunChild(const char* path, char* const* argv) {
   host::TakeRepaintRequest();
   ForgetTerminalContents();
   ResumeMouse();
-  return started;
+  return status;
 }
 
 }  // namespace console

@@ -407,7 +407,7 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   ASSERT_TRUE(reliability::PickShown(session, shown, lines));
   ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.argc"), "1");
-  EXPECT_EQ(Printable(package.Log("argtool.arg")), Printable(name));
+  EXPECT_EQ(Printable(package.Log("argtool.arg")), Printable("./" + name));
   for (const char* planted : kPlanted) {
     EXPECT_FALSE(package.dir.Exists(planted)) << planted;
   }
@@ -524,7 +524,7 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   }
   session.SendKey(e2e::Key::Enter);
   ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
-  EXPECT_EQ(package.Log("argtool.arg"), order[249]);
+  EXPECT_EQ(package.Log("argtool.arg"), "./" + order[249]);
   session.SendKey(e2e::Key::Esc);
   e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
   ASSERT_TRUE(end.exited);

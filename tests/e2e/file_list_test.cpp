@@ -52,7 +52,9 @@ struct Kestro : e2e::KestroSession {
     if (!session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) return "";
     std::string name = dir.Read("picked.out");
     if (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
+    // The tool gets the name as "./" and the name.
+    if (name.rfind("./", 0) != 0) return "(without ./) " + name;
+    return name.substr(2);
   }
 };
 

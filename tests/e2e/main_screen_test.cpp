@@ -267,7 +267,7 @@ TEST_P(MainScreenGuard, RefusedPickShowsTheErrorLineForOnePass) {
   commands.editor = "echo >picked.out";
   if (!c.refused) {
     ASSERT_TRUE(session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) << session.ScreenText();
-    EXPECT_EQ(kestro.dir.Read("picked.out"), std::string(c.pick) + "\n");
+    EXPECT_EQ(kestro.dir.Read("picked.out"), "./" + std::string(c.pick) + "\n");
     session.SendText("a");
     ASSERT_TRUE(session.WaitFor([&] { return kestro.MenuWaiting(); }, kTimeoutMs));
     EXPECT_EQ(kestro.Matches(MainScreenGolden(false, commands)), "");

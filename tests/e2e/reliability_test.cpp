@@ -291,7 +291,7 @@ TEST(ReliabilityOutOfMemory, GridForAHugeWindowAfterAToolEndsWithCodeEight) {
   ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
   ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
   ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 8));
-  EXPECT_EQ(package.Log("argtool.arg"), "notes.txt") << "the tool did not run first";
+  EXPECT_EQ(package.Log("argtool.arg"), "./notes.txt") << "the tool did not run first";
   ExpectAllocationMessage(session);
   reliability::ExpectTerminalRestored(session);
 }
@@ -563,7 +563,7 @@ TEST(ReliabilityResizeStays, ListAndToolWorkAfterTheTerminalGrew) {
   ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
   ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
   ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
-  EXPECT_EQ(package.Log("argtool.arg"), "notes.txt");
+  EXPECT_EQ(package.Log("argtool.arg"), "./notes.txt");
   session.SendKey(e2e::Key::Esc);
   e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
   ASSERT_TRUE(end.exited);
