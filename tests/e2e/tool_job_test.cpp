@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -262,6 +263,76 @@ TEST(ToolJob, StopInTheToolAndTheToolGoesOnWithTheKeyboard) {
   session.SendKey(e2e::Key::Esc);
   ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
   reliability::ExpectTerminalRestored(session);
+}
+
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// Under a job-control shell, Ctrl-Z in the tool stops the tool and Kestro with it, and the
+// shell has the terminal; "fg" continues Kestro, which gives the tool the keyboard again.
+TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash for a job-control shell";
+  Package package;
+  const std::string log = package.LogPath("stop.log");
+  const std::string typed = package.LogPath("typed.log");
+  // The tool records Kestro's process id: the parent of the shell that runs the tool.
+  package.Script("stoptool", "read -r a b c kestro rest < /proc/$PPID/stat\n"
+                             "echo $kestro > '" + package.LogPath("kestro.pid") + "'\n" +
+                                 "trap 'printf GOT-CONT >> \"" + log + "\"' CONT\n" +
+                                 "printf '\\033[10;1HTOOL-READY'\n"
+                                 "while [ ! -s \"" + log + "\" ]; do sleep 0.05; done\n" +
+                                 "printf '\\033[11;1HTOOL-READS'\n"
+                                 "IFS= read -r line\n"
+                                 "printf '%s' \"$line\" > \"" + typed + "\"\n");
+  package.Configure("stoptool");
+  package.dir.Write("notes.txt", "notes\r\n");
+  e2e::RunOptions options = package.Options();
+  const std::string kestro = options.program;
+  options.program = "/bin/bash";
+  options.args = {"--norc", "--noprofile", "-i"};
+  options.env.push_back({"PS1", "jobshell$ "});
+  options.env.push_back({"HISTFILE", "/dev/null"});
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, reliability::kLongWaitMs))
+      << session.ScreenText();
+  session.SendText("clear; '" + kestro + "'\r");
+  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  int lines = 0;
+  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
+  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(reliability::WaitText(session, 1, 10, "TOOL-READY"));
+  const pid_t kestroPid = PidIn(package, "kestro.pid");
+  ASSERT_GT(kestroPid, 0);
+
+  session.MarkOutput();
+  session.SendBytes("\x1a");
+  ASSERT_TRUE(session.WaitFor([&] { return Stopped(kestroPid); }, reliability::kLongWaitMs)) << "Kestro did not stop";
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
+                              reliability::kLongWaitMs))
+      << "the shell did not get the terminal:\n" << session.ScreenText();
+  EXPECT_EQ(package.Log("stop.log"), "");
+
+  session.SendText("fg\r");
+  ASSERT_TRUE(session.WaitFor([&] { return package.Log("stop.log") == "GOT-CONT"; }, reliability::kLongWaitMs))
+      << "the tool was not continued:\n" << session.ScreenText();
+  EXPECT_FALSE(Stopped(kestroPid));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL-READS"); }, reliability::kLongWaitMs));
+  session.SendText("typed after fg\r");
+  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  EXPECT_EQ(package.Log("typed.log"), "typed after fg");
+  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  session.SendKey(e2e::Key::Esc);
+  ASSERT_TRUE(session.WaitFor([&] { return ProcessGone(kestroPid) || Stopped(kestroPid); }, reliability::kLongWaitMs));
+  EXPECT_FALSE(Stopped(kestroPid));
+  session.SendText("exit\r");
+  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  EXPECT_TRUE(end.exited);
 }
 
 // Ctrl-C in a tool that does not handle it ends the tool, not Kestro: the wait is over, the line
