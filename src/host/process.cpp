@@ -173,20 +173,18 @@ void WaitForJob(Job& job, const sigset_t& waitSignals) {
       continue;
     }
     if (JobDone(job)) return;
-    Clock::duration timeout = kGroupPoll;
-    const Clock::duration* limit = nullptr;
-    if (job.endingSignal != 0 && !job.killed) {
-      timeout = job.killAt - Clock::now();
-      if (timeout <= Clock::duration::zero()) {
-        kill(-job.group, SIGKILL);
-        job.killed = true;
-        continue;
-      }
-      if (timeout > kGroupPoll) timeout = kGroupPoll;
-      limit = &timeout;
-    } else if (job.shellEnded || job.killed) {
-      limit = &timeout;
+    if (job.endingSignal != 0 && !job.killed && Clock::now() >= job.killAt) {
+      kill(-job.group, SIGKILL);
+      job.killed = true;
+      continue;
     }
+    // Without end only while the shell runs and nothing is due; else a short look at a time.
+    Clock::duration timeout = kGroupPoll;
+    const bool endless = !job.shellEnded && job.endingSignal == 0;
+    if (job.endingSignal != 0 && !job.killed && job.killAt - Clock::now() < timeout) {
+      timeout = job.killAt - Clock::now();
+    }
+    const Clock::duration* limit = endless ? nullptr : &timeout;
     int got = WaitForSignal(waitSignals, limit);
     if (got == SIGTERM || got == SIGHUP) PassOn(job, got);
   }
@@ -226,6 +224,40 @@ ChildStatus StatusOf(const Job& job) {
   return status;
 }
 
+// Starts the child with the default signal actions back, whatever this program ignores while
+// it waits, in a process group of its own. When this program lends the terminal, the child
+// takes it itself before it runs, so that it never reads the terminal from the background.
+bool StartJob(const char* path, char* const* argv, Job& job) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return false;
+  }
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signalNumber :
+       {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGCONT, SIGWINCH, SIGPIPE, SIGCHLD, SIGTTOU}) {
+    sigaddset(&defaults, signalNumber);
+  }
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  if (job.terminalLent) posix_spawn_file_actions_addtcsetpgrp_np(&actions, kTerminalFd);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, path, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return false;
+  job.group = child;
+  return true;
+}
+
 }  // namespace
 
 ChildStatus RunAndWait(const char* path, char* const* argv) {
@@ -248,39 +280,9 @@ ChildStatus RunAndWait(const char* path, char* const* argv) {
   ChildStatus result;
   Job job;
   job.terminalLent = OwnsTerminal();
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  bool ready = posix_spawnattr_init(&attributes) == 0;
-  if (ready && posix_spawn_file_actions_init(&actions) != 0) {
-    posix_spawnattr_destroy(&attributes);
-    ready = false;
-  }
-  if (ready) {
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signalNumber :
-         {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGCONT, SIGWINCH, SIGPIPE, SIGCHLD, SIGTTOU}) {
-      sigaddset(&defaults, signalNumber);
-    }
-    sigset_t noneBlocked;
-    sigemptyset(&noneBlocked);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    // The child takes the terminal itself before it runs, so that it never reads it from the
-    // background.
-    if (job.terminalLent) posix_spawn_file_actions_addtcsetpgrp_np(&actions, kTerminalFd);
-    pid_t child = 0;
-    int error = posix_spawn(&child, path, &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error == 0) {
-      job.group = child;
-      WaitForJob(job, waitSignals);
-      result = StatusOf(job);
-    }
+  if (StartJob(path, argv, job)) {
+    WaitForJob(job, waitSignals);
+    result = StatusOf(job);
   }
   if (job.terminalLent) SetForegroundGroup(getpgrp());
   sigaction(SIGCHLD, &oldChildAction, nullptr);
