@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -186,6 +187,81 @@ TEST(RealTools, VimOpensTheFileNamedLikeACommand) {
   EXPECT_FALSE(package.dir.Exists("home/PWNED"));
   session.SendKey(e2e::Key::Esc);
   ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+}
+
+// The process ids of a process's children.
+std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (long child = 0; list >> child;) children.push_back(static_cast<pid_t>(child));
+  return children;
+}
+
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// Ctrl-Z in vi under a job-control shell: vi puts the terminal back and stops, Kestro stops
+// with it and the shell has the terminal; "fg" brings back vi with the file, and after it
+// Kestro's prompt.
+TEST(RealTools, VimSuspendedUnderAShellAndBroughtBackWithFg) {
+  if (!Installed("vim.tiny")) GTEST_SKIP() << "vim.tiny is not installed";
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash for a job-control shell";
+  Package package;
+  package.dir.Write("vorlix.cnf", "vim.tiny\r\nTed\r\nTed\r\n");
+  package.dir.Write("notes.txt", FileLines());
+  package.dir.Mkdir("home");
+  e2e::RunOptions options = package.Options();
+  const std::string kestro = options.program;
+  options.program = "/bin/bash";
+  options.args = {"--norc", "--noprofile", "-i"};
+  options.env.push_back({"HOME", package.dir.PathOf("home")});
+  options.env.push_back({"PS1", "jobshell$ "});
+  options.env.push_back({"HISTFILE", "/dev/null"});
+  options.unsetEnv = {"VIMINIT", "EXINIT"};
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, reliability::kLongWaitMs));
+  session.SendText("clear; '" + kestro + "'\r");
+  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  const std::vector<pid_t> children = Children(session.Pid());
+  ASSERT_EQ(children.size(), 1u);
+  const pid_t kestroPid = children[0];
+  int lines = 0;
+  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
+  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("\"./notes.txt\""); }, reliability::kLongWaitMs))
+      << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+
+  session.MarkOutput();
+  session.SendBytes("\x1a");
+  ASSERT_TRUE(session.WaitFor([&] { return Stopped(kestroPid); }, reliability::kLongWaitMs)) << "Kestro did not stop";
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
+                              reliability::kLongWaitMs))
+      << session.ScreenText();
+  EXPECT_FALSE(session.AltScreenActive());
+
+  session.SendText("fg\r");
+  ASSERT_TRUE(session.WaitFor([&] { return session.AltScreenActive() && session.ScreenContains("text line 01"); },
+                              reliability::kLongWaitMs))
+      << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+  session.SendBytes(":q\r");
+  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  session.SendText("a");
+  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  session.SendText("x");
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(reliability::kClosingNotice); },
+                              reliability::kLongWaitMs));
+  session.SendText("exit\r");
+  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  EXPECT_TRUE(end.exited);
 }
 
 }  // namespace
