@@ -225,8 +225,7 @@ TEST(ToolJob, LineForALongCommandStaysOnOneRow) {
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string shown = ("Could not run the tool: " + command).substr(0, 79);
   EXPECT_EQ(session.RowText(24), shown + " ") << session.ScreenText();
-  EXPECT_FALSE(session.ScreenContains("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx "
-                                      "Could"));
+  EXPECT_TRUE(reliability::RowBlank(session, 23)) << session.ScreenText();
   session.SendKey(e2e::Key::Esc);
   ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
 }
