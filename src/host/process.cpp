@@ -276,6 +276,12 @@ ChildStatus RunAndWait(const char* path, char* const* argv) {
   childAction.sa_handler = IgnoreChildSignal;
   sigemptyset(&childAction.sa_mask);
   sigaction(SIGCHLD, &childAction, &oldChildAction);
+  // While the tool has the terminal this program is in the background: a restore of the
+  // terminal on the way out (a fatal signal's handler) must not stop it for that.
+  struct sigaction ignore {}, oldTtouAction{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &oldTtouAction);
 
   ChildStatus result;
   Job job;
@@ -285,6 +291,7 @@ ChildStatus RunAndWait(const char* path, char* const* argv) {
     result = StatusOf(job);
   }
   if (job.terminalLent) SetForegroundGroup(getpgrp());
+  sigaction(SIGTTOU, &oldTtouAction, nullptr);
   sigaction(SIGCHLD, &oldChildAction, nullptr);
   if (job.endingSignal != 0) EndBySignal(job.endingSignal);
   // A TERM or HUP that came after the job was done reaches the program's own handling now.
