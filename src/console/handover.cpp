@@ -12,12 +12,12 @@
 
 namespace console {
 
-bool RunChild(const char* path, char* const* argv) {
+host::ChildStatus RunChild(const char* path, char* const* argv) {
   SuspendMouse();
   PrepareTerminalForChild();
   host::SuspendModes();
   host::SignalsForChild();
-  bool started = host::RunAndWait(path, argv);
+  host::ChildStatus status = host::RunAndWait(path, argv);
   host::SignalsForProgram();
   host::ResumeModes();
   // A resize or a stop while the child ran must not paint the old grid over what it left;
@@ -27,7 +27,7 @@ bool RunChild(const char* path, char* const* argv) {
   // The reset after the child homed the cursor and reset the colours: both count as unknown.
   ForgetTerminalContents();
   ResumeMouse();
-  return started;
+  return status;
 }
 
 void CloseAndExit(int exitCode) {

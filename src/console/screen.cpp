@@ -65,6 +65,9 @@ void DetectScreen() {
   }
 }
 
+int ScreenColumns() { return state.columns; }
+int ScreenRows() { return state.rows; }
+
 void InitConsole() { host::StartTerminal(); }
 
 static void FillGrid(std::uint8_t attribute) {

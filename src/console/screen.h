@@ -33,6 +33,9 @@ std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
 Cell& CellAt(int column, int row);  // 1-based, inside the grid
 
 void DetectScreen();
+// The size of the screen as the last DetectScreen found it.
+int ScreenColumns();
+int ScreenRows();
 void InitConsole();
 void ClearScreen(int foreground, int background);
 void ClearScreenPlain();

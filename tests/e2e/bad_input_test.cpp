@@ -395,7 +395,7 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   ASSERT_TRUE(e2e::PickShown(session, shown, lines));
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.argc"), "1");
-  EXPECT_EQ(e2e::Printable(package.Log("argtool.arg")), e2e::Printable(name));
+  EXPECT_EQ(e2e::Printable(package.Log("argtool.arg")), e2e::Printable("./" + name));
   for (const char* planted : kPlanted) {
     EXPECT_FALSE(package.dir.Exists(planted)) << planted;
   }
@@ -512,7 +512,7 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   }
   session.SendKey(e2e::Key::Enter);
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
-  EXPECT_EQ(package.Log("argtool.arg"), order[249]);
+  EXPECT_EQ(package.Log("argtool.arg"), "./" + order[249]);
   session.SendKey(e2e::Key::Esc);
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(ListedOrder(package.dir.Path()).size(), static_cast<std::size_t>(kManyFiles + 1));

@@ -96,6 +96,8 @@ struct Kestro : e2e::KestroSession {
     if (!session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) return "";
     std::string name = dir.Read("picked.out");
     if (!name.empty() && name.back() == '\n') name.pop_back();
+    // The tool gets the name as ./name.
+    if (name.rfind("./", 0) == 0) name.erase(0, 2);
     return name;
   }
 };

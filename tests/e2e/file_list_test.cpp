@@ -40,7 +40,9 @@ struct Kestro : e2e::KestroSession {
     if (!session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) return "";
     std::string name = dir.Read("picked.out");
     if (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
+    // The tool gets the name as "./" and the name.
+    if (name.rfind("./", 0) != 0) return "(without ./) " + name;
+    return name.substr(2);
   }
 };
 

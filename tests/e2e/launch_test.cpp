@@ -17,6 +17,9 @@ using e2e::Session;
 
 const std::vector<std::string> kTools = {"tedtool", "ansitool", "viewtool"};
 
+// Every tool and the compiler get the picked name as "./" and the name.
+std::vector<std::string> FileArgument(const std::string& name) { return {"./" + name}; }
+
 // Only the named tool ran (none for ""), and it got exactly this one argument.
 void ExpectOnlyToolRan(const e2e::Package& package, const std::string& tool, const std::string& argument) {
   for (const std::string& other : kTools) {
@@ -59,7 +62,7 @@ TEST(Launch, PlainNameRunsTextEditorThenRow25PromptScrollsToolOutputUp) {
   ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, "NOTES.TXT", "2"));
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  ExpectOnlyToolRan(package, "tedtool", "NOTES.TXT");
+  ExpectOnlyToolRan(package, "tedtool", "./NOTES.TXT");
   // The tool wrote its mark on row 24; the CR LF on row 25 moved it up one row.
   EXPECT_EQ(session.TextAt(1, 23, 16), "TOOLMARK tedtool");
   EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
@@ -201,7 +204,7 @@ TEST_P(ChoiceMenus, ChoiceDecidesTheToolOrQuits) {
   }
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  ExpectOnlyToolRan(package, tool, c.file);
+  ExpectOnlyToolRan(package, tool, "./" + std::string(c.file));
   EXPECT_EQ(session.TextAt(1, 23, 9 + static_cast<int>(tool.size())), "TOOLMARK " + tool);
   // The text editor gets a bright white on blue screen, the other tools a plain one; the
   // prompt is in the main screen's bright white on blue either way.
@@ -227,14 +230,14 @@ struct DataCase {
 void PrintTo(const DataCase& c, std::ostream* out) { *out << c.name; }
 
 const DataCase kDataCases[] = {
-    {"Semicolon", "a;touch PWNED", "a;touch PWNED"},
-    {"CommandSubstitution", "$(touch PWNED2)", "$(touch PWNED2)"},
-    {"Backquotes", "x`touch PWNED3`", "x`touch PWNED3`"},
-    {"TildeDigitsAndPercent", "~65%PATH%.txt", "~65%PATH%.txt"},
-    {"QuotesAndBlanks", "it's  \"a\" name.txt", "it's  \"a\" name.txt"},
+    {"Semicolon", "a;touch PWNED", "./a;touch PWNED"},
+    {"CommandSubstitution", "$(touch PWNED2)", "./$(touch PWNED2)"},
+    {"Backquotes", "x`touch PWNED3`", "./x`touch PWNED3`"},
+    {"TildeDigitsAndPercent", "~65%PATH%.txt", "./~65%PATH%.txt"},
+    {"QuotesAndBlanks", "it's  \"a\" name.txt", "./it's  \"a\" name.txt"},
     {"LeadingDash", "-rf.txt", "./-rf.txt"},
-    {"LongerThan128", std::string(140, 'n') + ".txt", std::string(140, 'n') + ".txt"},
-    {"LowerCase", "notes.txt", "notes.txt"},
+    {"LongerThan128", std::string(140, 'n') + ".txt", "./" + std::string(140, 'n') + ".txt"},
+    {"LowerCase", "notes.txt", "./notes.txt"},
 };
 
 class NameAsData : public testing::TestWithParam<DataCase> {};
@@ -285,7 +288,7 @@ void StartAndEditSlt(Session& session, const e2e::Package& package, const std::s
                      const std::string& maskKey = "4") {
   ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, file, maskKey));
   ASSERT_TRUE(WaitCompileOffer(session));
-  EXPECT_EQ(package.ArgumentsOf("tedtool"), std::vector<std::string>{file});
+  EXPECT_EQ(package.ArgumentsOf("tedtool"), FileArgument(file));
 }
 
 TEST(CompileOffer, ShowsUpperCasedNameAndItsMenu) {
@@ -323,7 +326,7 @@ TEST(CompileOffer, YesCompilesThenEscAtNoteEndsWithoutClosingScreen) {
   StartAndEditSlt(session, fixture.package);
   ASSERT_TRUE(ChooseCompile(session));
   // The compiler gets the name as it is on disk.
-  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), std::vector<std::string>{"menu.slt"});
+  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), FileArgument("menu.slt"));
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
@@ -353,7 +356,7 @@ TEST(CompileOffer, NameShownWithoutExpansionOrColourTags) {
   EXPECT_EQ(session.TextAt(5, 5, width), question);
   EXPECT_EQ(e2e::CompareColours(session, 5, 5, width, 15, 1), "");
   ASSERT_TRUE(ChooseCompile(session));
-  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), std::vector<std::string>{file});
+  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), FileArgument(file));
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
 }
@@ -391,7 +394,7 @@ TEST_P(CompileOffered, OnlyForSltNamesWithCsExePresent) {
   }
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   EXPECT_EQ(session.Output().find("CS Compile--Yes") != std::string::npos, c.offered);
-  EXPECT_EQ(package.ArgumentsOf("tedtool"), std::vector<std::string>{c.file});
+  EXPECT_EQ(package.ArgumentsOf("tedtool"), FileArgument(c.file));
   EscAtRow25Prompt(session);
 }
 
@@ -450,7 +453,7 @@ TEST_P(Compiler, FoundAndStartedWithTheFile) {
   ASSERT_TRUE(session.WaitForQuiet());
   for (const CompilerFile& file : c.files) {
     if (std::string(file.name) == c.runs) {
-      EXPECT_EQ(package.ArgumentsOf(file.name), std::vector<std::string>{"menu.slt"}) << file.name;
+      EXPECT_EQ(package.ArgumentsOf(file.name), FileArgument("menu.slt")) << file.name;
     } else {
       EXPECT_FALSE(package.Ran(file.name)) << file.name << " ran";
     }

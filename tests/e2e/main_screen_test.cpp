@@ -250,7 +250,7 @@ TEST_P(MainScreenGuard, RefusedPickShowsTheErrorLineForOnePass) {
   commands.editor = "echo >picked.out";
   if (!c.refused) {
     ASSERT_TRUE(session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) << session.ScreenText();
-    EXPECT_EQ(kestro.dir.Read("picked.out"), std::string(c.pick) + "\n");
+    EXPECT_EQ(kestro.dir.Read("picked.out"), "./" + std::string(c.pick) + "\n");
     session.SendText("a");
     ASSERT_TRUE(e2e::WaitMainScreen(session));
     EXPECT_EQ(kestro.Matches(MainScreenGolden(false, commands)), "");

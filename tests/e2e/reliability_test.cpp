@@ -288,7 +288,7 @@ TEST(ReliabilityOutOfMemory, GridForAHugeWindowAfterAToolEndsWithCodeEight) {
   ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
   ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 8));
-  EXPECT_EQ(package.Log("argtool.arg"), "notes.txt") << "the tool did not run first";
+  EXPECT_EQ(package.Log("argtool.arg"), "./notes.txt") << "the tool did not run first";
   ExpectAllocationMessage(session);
   e2e::ExpectTerminalRestored(session);
 }
@@ -556,7 +556,7 @@ TEST(ReliabilityResizeStays, ListAndToolWorkAfterTheTerminalGrew) {
   ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
   ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
-  EXPECT_EQ(package.Log("argtool.arg"), "notes.txt");
+  EXPECT_EQ(package.Log("argtool.arg"), "./notes.txt");
   session.SendKey(e2e::Key::Esc);
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   e2e::ExpectTerminalRestored(session);
