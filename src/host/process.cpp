@@ -10,6 +10,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include "host/memory.h"
+
 extern char** environ;
 
 namespace host {
@@ -45,6 +47,7 @@ bool RunAndWait(const char* path, char* const* argv) {
   pid_t child = 0;
   int error = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
+  if (error == ENOMEM) AllocationFailed();
   if (error != 0) return false;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

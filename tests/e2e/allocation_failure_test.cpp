@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,13 +112,14 @@ StartResult RunStart(e2e::Session& session, const e2e::RunOptions& options) {
     return run;
   }
   // The loader's failures: the kernel's exec cannot finish (the process gets SIGSEGV or
-  // SIGKILL) or the dynamic loader cannot map the C library (its message, exit code 127). The
-  // program itself wrote nothing and changed nothing then.
+  // SIGKILL), or the dynamic loader cannot map the C library or its thread data (its message,
+  // exit code 127, which the program itself never exits with). The program wrote nothing of its
+  // own and changed nothing then.
   const std::string& output = session.Output();
-  const bool loaderMessage = output.find("error while loading shared libraries") != std::string::npos;
-  if (unchanged && ((end.signaled && output.empty()) || (end.exited && end.code == 127 && loaderMessage))) {
+  const bool programOutput = output.find('\x1b') != std::string::npos;
+  if (unchanged && !programOutput && ((end.signaled && output.empty()) || (end.exited && end.code == 127))) {
     run.end = End::loaderFailure;
-    run.detail = end.signaled ? "signal " + std::to_string(end.signal) : "loader message";
+    run.detail = end.signaled ? "signal " + std::to_string(end.signal) : output;
     return run;
   }
   seen << "exit " << end.exited << " code " << end.code << " signal " << end.signal << ", output "
@@ -174,6 +177,65 @@ TEST(AllocationFailure, EveryFailingCallOfAStartEndsWithTheMessageOrIsHarmless) 
             << " of them, failing, end with the allocation-error message\n";
 }
 
+// The library calls that allocate without a `new` (opendir's buffer among them) report an
+// exhausted heap only by their result: opening the file list must notice it too.
+TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHarmless) {
+  const std::string binary = ReleaseBinary();
+  const std::string allocator = FailingAllocator();
+  if (binary.empty() || allocator.empty()) {
+    GTEST_SKIP() << "no release binary (KESTRO_RELEASE_BINARY) or no failing allocator";
+  }
+  Package package;
+  MakePackage(package);
+  const std::string countFile = package.dir.PathOf("bin/allocations");
+  e2e::RunOptions options = package.Options();
+  options.program = binary;
+  options.env.push_back({"LD_PRELOAD", allocator});
+  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+
+  std::int64_t atMainScreen = 0;
+  std::int64_t withTheList = 0;
+  std::string listScreen;
+  {
+    e2e::Session session;
+    ASSERT_TRUE(session.Start(options)) << session.LastError();
+    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(session.WaitForQuiet());
+    atMainScreen = AllocationCount(countFile);
+    ASSERT_TRUE(reliability::OpenList(session, "2"));
+    ASSERT_TRUE(session.WaitForQuiet());
+    withTheList = AllocationCount(countFile);
+    listScreen = session.ScreenText();
+  }
+  ASSERT_GT(withTheList, atMainScreen) << "opening the list allocated nothing";
+
+  for (std::int64_t failAt = atMainScreen + 1; failAt <= withTheList; ++failAt) {
+    e2e::RunOptions failing = options;
+    failing.env.push_back({"KESTRO_FAIL_ALLOCATION", std::to_string(failAt)});
+    e2e::Session session;
+    SCOPED_TRACE("allocation " + std::to_string(failAt) + " failing, the list opened after " +
+                 std::to_string(atMainScreen));
+    ASSERT_TRUE(session.Start(failing)) << session.LastError();
+    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(session.WaitForQuiet());
+    session.SendText("2");
+    e2e::ExitInfo end;
+    ASSERT_TRUE(session.WaitFor(
+        [&] {
+          end = session.WaitExit(0);
+          return end.exited || end.signaled || session.ScreenText() == listScreen;
+        },
+        reliability::kLongWaitMs))
+        << "neither the list nor an end:\n"
+        << session.ScreenText();
+    if (!end.exited && !end.signaled) continue;
+    ASSERT_TRUE(end.exited) << "signal " << end.signal;
+    EXPECT_EQ(end.code, 8);
+    EXPECT_TRUE(OnlyTheMessageAfterTheRestore(session)) << session.Output();
+    ASSERT_NO_FATAL_FAILURE(reliability::ExpectTerminalRestored(session));
+  }
+}
+
 TEST(AllocationFailure, AnAddressSpaceLimitFromTooSmallToEnoughEndsCleanly) {
   const std::string binary = ReleaseBinary();
   if (binary.empty()) GTEST_SKIP() << "no release binary named at configure time (KESTRO_RELEASE_BINARY)";
@@ -182,9 +244,11 @@ TEST(AllocationFailure, AnAddressSpaceLimitFromTooSmallToEnoughEndsCleanly) {
   e2e::RunOptions options = package.Options();
   options.program = binary;
 
-  // From far below what the loader needs, in steps of one page, until the main screen shows for
-  // several pages on end.
+  // From far below what the loader needs: in large steps up to the first limit at which the
+  // program runs, then back one large step and on in steps of one page, until the main screen
+  // shows for several pages on end.
   constexpr unsigned long long kPage = 4096;
+  constexpr unsigned long long kCoarseStep = 64 * 1024;
   constexpr unsigned long long kFirstLimit = 256 * 1024;
   constexpr unsigned long long kLastLimit = 64ull * 1024 * 1024;
   constexpr int kScreensToStop = 16;
@@ -193,8 +257,9 @@ TEST(AllocationFailure, AnAddressSpaceLimitFromTooSmallToEnoughEndsCleanly) {
   unsigned long long lowestProgramEnd = 0;
   unsigned long long firstScreen = 0;
   int errors = 0;
+  bool fine = false;
   for (unsigned long long limit = kFirstLimit; limit <= kLastLimit && screensInARow < kScreensToStop;
-       limit += kPage) {
+       limit += fine ? kPage : kCoarseStep) {
     e2e::RunOptions limited = options;
     limited.addressSpaceLimit = limit;
     e2e::Session session;
@@ -202,8 +267,13 @@ TEST(AllocationFailure, AnAddressSpaceLimitFromTooSmallToEnoughEndsCleanly) {
     SCOPED_TRACE("address space limited to " + std::to_string(limit / 1024) + " KiB");
     ASSERT_NE(run.end, End::other) << run.detail;
     if (run.end == End::loaderFailure) {
-      highestLoaderFailure = limit;
+      highestLoaderFailure = std::max(highestLoaderFailure, limit);
       screensInARow = 0;
+      continue;
+    }
+    if (!fine) {
+      fine = true;
+      limit -= kCoarseStep;
       continue;
     }
     if (lowestProgramEnd == 0) lowestProgramEnd = limit;
