@@ -67,15 +67,27 @@ void AlignToEven(Cursor& cursor) {
   if (cursor.at % 2 != 0 && cursor.at < cursor.size) ++cursor.at;
 }
 
+// A table of zero-terminated strings. A string starting at or before the table's last zero byte
+// ends inside the table, so one scan from the end checks every offset of it.
+struct StringTable {
+  const unsigned char* bytes;
+  std::size_t size;
+  std::size_t endOfLastString;  // one past the last zero byte; 0 when there is none
+};
+
+StringTable MakeTable(const unsigned char* bytes, std::size_t size) {
+  std::size_t end = size;
+  while (end > 0 && bytes[end - 1] != 0) --end;
+  return StringTable{bytes, size, end};
+}
+
 // The string at an offset of a table: null for absent or cancelled; false when the offset lies
 // outside the table or the string has no terminating zero inside it.
-bool TableString(const unsigned char* table, std::size_t tableSize, int offset, const char*& string) {
+bool TableString(const StringTable& table, int offset, const char*& string) {
   string = nullptr;
   if (offset == kAbsent || offset == kCancelled) return true;
-  if (offset < 0 || static_cast<std::size_t>(offset) >= tableSize) return false;
-  const std::size_t at = static_cast<std::size_t>(offset);
-  if (std::memchr(table + at, 0, tableSize - at) == nullptr) return false;
-  string = reinterpret_cast<const char*>(table + at);
+  if (offset < 0 || static_cast<std::size_t>(offset) >= table.endOfLastString) return false;
+  string = reinterpret_cast<const char*>(table.bytes + offset);
   return true;
 }
 
@@ -104,24 +116,20 @@ bool ParseExtended(Cursor& cursor, bool wide, TerminfoEntry& entry) {
   if (stringOffsets == nullptr || nameOffsets == nullptr || table == nullptr) return false;
 
   // The names follow the strings' values in the table, after the last string present.
+  const StringTable values = MakeTable(table, static_cast<std::size_t>(tableSize));
   std::size_t namesStart = 0;
   for (int i = 0; i < stringCount; ++i) {
     const char* value = nullptr;
-    if (!TableString(table, static_cast<std::size_t>(tableSize), Short(stringOffsets + 2 * i), value)) {
-      return false;
-    }
+    if (!TableString(values, Short(stringOffsets + 2 * i), value)) return false;
     if (value != nullptr) {
       namesStart = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(value) - table) +
                    std::strlen(value) + 1;
     }
   }
-  const unsigned char* names = table + namesStart;
-  const std::size_t namesSize = static_cast<std::size_t>(tableSize) - namesStart;
+  const StringTable names = MakeTable(table + namesStart, static_cast<std::size_t>(tableSize) - namesStart);
   for (std::size_t i = 0; i < nameCount; ++i) {
     const char* name = nullptr;
-    if (!TableString(names, namesSize, Short(nameOffsets + 2 * i), name) || name == nullptr) {
-      return false;
-    }
+    if (!TableString(names, Short(nameOffsets + 2 * i), name) || name == nullptr) return false;
     if (i < static_cast<std::size_t>(booleanCount) && std::strcmp(name, "RGB") == 0) {
       entry.directColour = booleans[i] == 1;
     }
@@ -160,6 +168,12 @@ bool ParseEntry(const unsigned char* bytes, std::size_t size, TerminfoEntry& ent
     const int colours = Number(numbers + numberSize * kNumberColors, wide);
     entry.colours = colours < 0 ? -1 : colours;
   }
+  // Every offset is checked, not only those read: a broken table means a broken file.
+  const StringTable strings = MakeTable(table, static_cast<std::size_t>(tableSize));
+  for (int i = 0; i < stringCount; ++i) {
+    const char* value = nullptr;
+    if (!TableString(strings, Short(stringOffsets + 2 * i), value)) return false;
+  }
   const struct {
     int index;
     const char* TerminfoEntry::*field;
@@ -170,15 +184,8 @@ bool ParseEntry(const unsigned char* bytes, std::size_t size, TerminfoEntry& ent
       {kStringAcsc, &TerminfoEntry::altCharsetPairs},
       {kStringEnacs, &TerminfoEntry::enableAltCharset},
   };
-  // Every offset is checked, not only those read: a broken table means a broken file.
-  for (int i = 0; i < stringCount; ++i) {
-    const char* value = nullptr;
-    if (!TableString(table, static_cast<std::size_t>(tableSize), Short(stringOffsets + 2 * i), value)) {
-      return false;
-    }
-    for (const auto& wanted : kStrings) {
-      if (wanted.index == i) entry.*wanted.field = value;
-    }
+  for (const auto& wanted : kStrings) {
+    if (wanted.index < stringCount) TableString(strings, Short(stringOffsets + 2 * wanted.index), entry.*wanted.field);
   }
 
   // Whatever follows the table, from the next even offset, is the extended section, whole.
@@ -195,20 +202,16 @@ bool ReadEntryFile(const char* path, unsigned char (&storage)[kMaxTerminfoEntryS
   const int file = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (file < 0) return false;
   struct stat status {};
-  bool ok = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+  bool ok = fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
             static_cast<unsigned long long>(status.st_size) <= kMaxTerminfoEntrySize;
+  // The size the file had when it was opened is what is read: one read() in the usual case.
+  const std::size_t expected = ok ? static_cast<std::size_t>(status.st_size) : 0;
   size = 0;
-  while (ok) {
-    // One byte more than the largest entry is asked for, to see a file that grew past it.
-    unsigned char probe = 0;
-    unsigned char* target = size < kMaxTerminfoEntrySize ? storage + size : &probe;
-    const std::size_t wanted = size < kMaxTerminfoEntrySize ? kMaxTerminfoEntrySize - size : 1;
-    const ssize_t done = read(file, target, wanted);
+  while (ok && size < expected) {
+    const ssize_t done = read(file, storage + size, expected - size);
     if (done < 0 && errno == EINTR) continue;
-    if (done < 0) ok = false;
-    if (done <= 0) break;
-    if (size == kMaxTerminfoEntrySize) ok = false;
-    size += static_cast<std::size_t>(done);
+    if (done <= 0) ok = false;
+    if (done > 0) size += static_cast<std::size_t>(done);
   }
   close(file);
   return ok;
