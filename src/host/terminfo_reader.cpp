@@ -4,6 +4,7 @@
 #include "host/terminfo_reader.h"
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,7 +195,9 @@ bool ParseEntry(const unsigned char* bytes, std::size_t size, TerminfoEntry& ent
   return ParseExtended(cursor, wide, entry);
 }
 
-bool EnvironmentTrusted() { return getuid() == geteuid() && getgid() == getegid(); }
+// The kernel marks a start with raised privileges (set-user-ID, set-group-ID, capabilities) in
+// the auxiliary vector: read without a system call.
+bool EnvironmentTrusted() { return getauxval(AT_SECURE) == 0; }
 
 // Reads one regular file whole into the storage; false when it cannot be read or is too large.
 bool ReadEntryFile(const char* path, unsigned char (&storage)[kMaxTerminfoEntrySize], std::size_t& size) {
@@ -274,7 +277,7 @@ bool LoadTerminfoEntry(const char* name, unsigned char (&storage)[kMaxTerminfoEn
       std::strchr(name, '/') != nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
     return false;
   }
-  // A set-user-ID start takes only the system's directories, as ncurses does.
+  // A privileged start takes only the system's directories, as ncurses does.
   const bool trusted = EnvironmentTrusted();
   if (trusted && LoadFromDirectory(std::getenv("TERMINFO"), name, storage, entry)) return true;
   const char* home = trusted ? std::getenv("HOME") : nullptr;
