@@ -611,7 +611,7 @@ TEST_F(TerminfoSearch, ReadsWhatTicCompiles) {
   if (!TicAvailable() || !InfocmpAvailable()) GTEST_SKIP() << "no tic or infocmp";
   const char* kSources[] = {
       "kestro-direct|direct colour test,\n"
-      "\tcolors#0x1000000, pairs#0x10000, bce, RGB, Tc, am,\n"
+      "\tcolors#0x1000000, pairs#0x10000, bce, RGB, Tc, am, U8#1, XYZ#70000,\n"
       "\tcup=\\E[%i%p1%d;%p2%dH, acsc=``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~,\n"
       "\tsmacs=\\E(0, rmacs=\\E(B, Ms=\\E]52;%p1%s;%p2%s^G, Se=\\E[2 q,\n",
       "kestro-plain|sixteen-bit test,\n"
