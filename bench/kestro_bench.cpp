@@ -411,11 +411,12 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   const std::string pause =
       "The menu items follow the first frame after the required pause of three clock ticks "
       "(about 165 ms); without that pause the screen would be complete at the first frame.";
-  // What the floor that reads terminfo shows of the gap: the shared ncurses library mapped and
-  // relocated, and the entry found and parsed, both needed for the monochrome test.
+  // What the floor that reads terminfo shows of the gap: the entry found and parsed by the reader
+  // built into Kestro, which the colour mode and the monochrome test need.
   const std::string terminfoShare =
       "Of the " + Ms(frameMs - floorMs) + " over the floor, " + Ms(terminfoMs - floorMs) +
-      " is the terminfo library and setupterm() alone (see the floor with terminfo); the rest, " +
+      " is finding and reading the terminfo entry with Kestro's own reader (see the floor with "
+      "terminfo); the rest, " +
       Ms(frameMs - terminfoMs) + ", is Kestro's own start-up and its larger binary.";
 
   report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
@@ -437,7 +438,7 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
     Share(report, readyMs, 0.5 * dialogMs);
   }
   report.rows.push_back({"Start to first frame against the floor with terminfo", Ms(frameMs),
-                         Ms(terminfoMs) + " (floor + setupterm)", Ratio(frameMs, terminfoMs), "—",
+                         Ms(terminfoMs) + " (floor + terminfo reader)", Ratio(frameMs, terminfoMs), "—",
                          "—", ""});
   const double sharedMs = bench::Median(floorShared);
   report.rows.push_back({"Floor start-up, shared C++ runtime against static (not Kestro)",
@@ -450,9 +451,8 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   const MemoryMedians dialogPeak = MedianMemory(dialogMemory);
   const std::string sharedPages =
       "Kestro's private memory is " + Format("%.0f KiB", kestro.anonKiB) +
-      "; the rest is pages of mapped files, the shared C library and ncurses' terminfo library "
-      "foremost, which every process using them shares: the floor that only reads terminfo "
-      "already has " +
+      "; the rest is pages of mapped files, the shared C library foremost, which every process "
+      "using it shares: the floor that only reads terminfo already has " +
       Format("%.0f KiB", terminfoPeak.hwmKiB) + ".";
   report.rows.push_back({"Peak resident memory (VmHWM, KiB) at the main menu", MemoryText(kestro),
                          dialogMemory.empty() ? "—" : MemoryText(dialogPeak) + " (dialog)",
@@ -461,7 +461,7 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   Share(report, kestro.hwmKiB, kMemoryTargetKiB);
   report.rows.push_back({"Peak resident memory (VmHWM, KiB) of the floors (not Kestro)",
                          MemoryText(floorPeak) + " (floor)",
-                         MemoryText(terminfoPeak) + " (floor + setupterm)", "—", "—", "—", ""});
+                         MemoryText(terminfoPeak) + " (floor + terminfo reader)", "—", "—", "—", ""});
 }
 
 // Kestro's own peak memory while the tool it started waits for Enter.

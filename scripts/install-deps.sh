@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any of them is missing.
 # Usage: install-deps.sh [extra-package...]
 set -e
-packages="g++ cmake make pkg-config libgtest-dev libvterm-dev libncurses-dev less vim-tiny nano util-linux $*"
+packages="g++ cmake make pkg-config libgtest-dev libvterm-dev less vim-tiny nano util-linux $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "host/memory.h"
 
 namespace host {
 
@@ -98,6 +101,7 @@ std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std:
   const char* pattern = LastPathPart(mask);
 
   DIR* stream = opendir(directory.chars);
+  if (stream == nullptr && errno == ENOMEM) AllocationFailed();
   if (stream == nullptr) return 0;
   const int directoryFd = dirfd(stream);
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/memory.h"
 #include "host/write_all.h"
 
 namespace host {
@@ -61,6 +62,7 @@ bool SearchForFile(const char* pattern, bool includeHidden, Matching matching, F
   FileName directory;
   if (!DirectoryOf(pattern, directory)) return false;
   DIR* stream = opendir(directory.chars);
+  if (stream == nullptr && errno == ENOMEM) AllocationFailed();
   if (stream == nullptr) return false;
   bool matched = false;
   while (const dirent* entry = readdir(stream)) {

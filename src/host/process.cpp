@@ -22,6 +22,8 @@
 
 #include "host/terminal.h"
 
+#include "host/memory.h"
+
 extern char** environ;
 
 namespace host {
@@ -253,6 +255,7 @@ bool StartJob(const char* path, char* const* argv, Job& job) {
   const int error = posix_spawn(&child, path, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (error == ENOMEM) AllocationFailed();
   if (error != 0) return false;
   job.group = child;
   return true;
