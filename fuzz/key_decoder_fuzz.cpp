@@ -77,10 +77,10 @@ void Drain(Run& run) {
   // What is left can only be the start of a sequence whose deadline lies ahead.
   Clock::time_point deadline{};
   const bool pending = host::PendingDeadline(run.decoder, deadline);
-  if (run.decoder.length == 0) {
-    Check(!pending, "an empty buffer waits for nothing");
+  if (run.decoder.length == 0 && !run.decoder.inString) {
+    Check(!pending, "an empty buffer outside a string waits for nothing");
   } else {
-    Check(pending, "bytes are left only while a sequence may still complete");
+    Check(pending, "bytes are left, or a string open, only while they may still complete");
     Check(deadline > run.now, "a fragment left waiting has its deadline ahead");
     Check(deadline == run.decoder.lastByteTime + host::kLoneEscTimeout,
           "the deadline is the lone-ESC timeout after the last byte");
@@ -135,6 +135,7 @@ Run Decode(const std::uint8_t* data, std::size_t size, bool timed) {
   Drain(run);
   Clock::time_point deadline{};
   Check(run.decoder.length == 0, "long after the last byte the buffer is empty");
+  Check(!run.decoder.inString, "long after the last byte no string is open");
   Check(!host::PendingDeadline(run.decoder, deadline), "long after the last byte nothing waits");
   return run;
 }
