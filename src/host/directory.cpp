@@ -16,13 +16,15 @@ inline unsigned char Upper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
 }
 
-// One part (name or extension). Both sides count as padded with blanks, as in the 8.3
-// fields DOS compares, so '?' also matches past the end of the name's part.
+// One part (name or extension). The name's part counts as padded with blanks, as in the 8.3
+// fields DOS compares, so '?' also matches past its end. The mask's padding matches no
+// character of a longer name: "vorlix.cnf " (with a trailing blank) is not "vorlix.cnf".
 bool MatchesPart(const char* name, std::size_t nameLength, const char* mask,
                  std::size_t maskLength) {
   const std::size_t span = nameLength > maskLength ? nameLength : maskLength;
   for (std::size_t i = 0; i < span; ++i) {
-    const unsigned char m = i < maskLength ? static_cast<unsigned char>(mask[i]) : ' ';
+    if (i >= maskLength) return false;
+    const unsigned char m = static_cast<unsigned char>(mask[i]);
     if (m == '*') return true;
     const unsigned char c = i < nameLength ? static_cast<unsigned char>(name[i]) : ' ';
     if (m != '?' && Upper(m) != Upper(c)) return false;
