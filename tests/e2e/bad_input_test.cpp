@@ -129,7 +129,7 @@ void RunAsAnotherUserIfRoot(e2e::RunOptions& options, const e2e::TempDir& dir) {
 // ---------------------------------------------------------------------------------------------
 // The package directory's bad states.
 
-enum class FirstScreen { mainScreen, setupHelp };
+enum class FirstScreen { mainScreen, setupHelp, notReadMessage };
 
 struct PackageCase {
   const char* name;
@@ -182,14 +182,15 @@ const PackageCase kPackageCases[] = {
      FirstScreen::setupHelp,
      reliability::kNotWritten,
      {"Ted", "Ted", "Ted"}},
-    // Found but not readable: nothing is read, the commands are filled, the file is left alone.
+    // Found but not readable: said so, nothing is read, the commands are filled, the file is
+    // left alone.
     {"UnreadableConfiguration",
      [](Package& p) {
        p.dir.Write("ted.com", "");
        p.dir.Write("vorlix.cnf", "argtool\r\nargtool\r\nargtool\r\n", 0);
      },
      true,
-     FirstScreen::mainScreen,
+     FirstScreen::notReadMessage,
      nullptr,
      {"Ted", "Ted", "Ted"}},
     {"ReadOnlyPackageDirectory",
@@ -242,6 +243,11 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
     FAIL() << session.LastError();
   }
   bool toMainScreen = c.first == FirstScreen::mainScreen;
+  if (c.first == FirstScreen::notReadMessage) {
+    ASSERT_TRUE(reliability::WaitText(session, 10, 5, "Configuration file VORLIX.CNF could not be read."));
+    session.SendText("a");
+    toMainScreen = true;
+  }
   if (c.first == FirstScreen::setupHelp) {
     ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
     if (c.confirmation) {
