@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -12,10 +13,17 @@ namespace host {
 
 namespace {
 
-// DOS compares names upper-cased; only ASCII letters fold, whatever the locale.
-inline unsigned char Upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
+// DOS compares names upper-cased; only ASCII letters fold, whatever the locale. A table, since
+// the sorted search folds every byte it compares.
+constexpr std::array<unsigned char, 256> kUpper = [] {
+  std::array<unsigned char, 256> upper{};
+  for (std::size_t c = 0; c < upper.size(); ++c) {
+    upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+  }
+  return upper;
+}();
+
+inline unsigned char Upper(unsigned char c) { return kUpper[c]; }
 
 // One part (name or extension). The name's part counts as padded with blanks, as in the 8.3
 // fields DOS compares, so '?' also matches past its end. The mask's padding matches no

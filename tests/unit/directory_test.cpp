@@ -11,8 +11,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/directory.h"
