@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -491,7 +492,9 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   package.Configure();
   ManyFiles files(package.dir.Path());
   ASSERT_TRUE(files.Make(kManyFiles)) << "file " << files.made << ": " << std::strerror(errno);
-  const std::vector<std::string> order = ListedOrder(package.dir.Path());
+  // The list is in name order; with every name in lower case that is their byte order.
+  std::vector<std::string> order = ListedOrder(package.dir.Path());
+  std::sort(order.begin(), order.end());
   ASSERT_EQ(order.size(), static_cast<std::size_t>(kManyFiles + 1));  // and vorlix.cnf
   const int width = 14;                                               // the longest name, "file000000.txt"
 
