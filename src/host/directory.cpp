@@ -13,17 +13,18 @@ namespace host {
 
 namespace {
 
-// DOS compares names upper-cased; only ASCII letters fold, whatever the locale. A table, since
-// the sorted search folds every byte it compares.
-constexpr std::array<unsigned char, 256> kUpper = [] {
-  std::array<unsigned char, 256> upper{};
-  for (std::size_t c = 0; c < upper.size(); ++c) {
-    upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+// DOS matches names without regard to case, and the list sorts them so: only ASCII letters
+// fold, whatever the locale, to lower case as strcasecmp folds them (so '_' sorts before the
+// letters). A table, since the sorted search folds every byte it compares.
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> folded{};
+  for (std::size_t c = 0; c < folded.size(); ++c) {
+    folded[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
   }
-  return upper;
+  return folded;
 }();
 
-inline unsigned char Upper(unsigned char c) { return kUpper[c]; }
+inline unsigned char Fold(unsigned char c) { return kFolded[c]; }
 
 // One part (name or extension). The name's part counts as padded with blanks, as in the 8.3
 // fields DOS compares, so '?' also matches past its end. The mask's padding matches no
@@ -36,7 +37,7 @@ bool MatchesPart(const char* name, std::size_t nameLength, const char* mask,
     const unsigned char m = static_cast<unsigned char>(mask[i]);
     if (m == '*') return true;
     const unsigned char c = i < nameLength ? static_cast<unsigned char>(name[i]) : ' ';
-    if (m != '?' && Upper(m) != Upper(c)) return false;
+    if (m != '?' && Fold(m) != Fold(c)) return false;
   }
   return true;
 }
@@ -104,8 +105,8 @@ int CompareListOrder(const char* a, const char* b) {
   const auto* x = reinterpret_cast<const unsigned char*>(a);
   const auto* y = reinterpret_cast<const unsigned char*>(b);
   std::size_t i = 0;
-  while (x[i] != 0 && Upper(x[i]) == Upper(y[i])) ++i;
-  if (Upper(x[i]) != Upper(y[i])) return Upper(x[i]) < Upper(y[i]) ? -1 : 1;
+  while (x[i] != 0 && Fold(x[i]) == Fold(y[i])) ++i;
+  if (Fold(x[i]) != Fold(y[i])) return Fold(x[i]) < Fold(y[i]) ? -1 : 1;
   // Equal but for case: the byte order decides ("ABC" before "abc").
   return std::strcmp(a, b);
 }

@@ -21,7 +21,7 @@ bool MatchesMask(const char* name, const char* mask);
 
 // Lists the regular files (and links to them) of the mask's directory whose names match the
 // mask's last part, skipping names that begin with '.', in list order: by their bytes with
-// ASCII letters folded to capitals, names equal so ordered by their bytes. Keeps the first
+// ASCII letters folded to lower case, names equal so ordered by their bytes. Keeps the first
 // `limit` names of that order, each as it is on disk, in one pass over the directory that
 // never holds more than `limit` names; returns the count.
 std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit);

@@ -243,7 +243,7 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   EXPECT_EQ(kestro.Picked(), first[1]);
 }
 
-// The list is in name order with letters compared as capitals, whatever order the directory
+// The list is in name order with letters compared without case, whatever order the directory
 // gives; of 300 names the first 250 of that order are kept.
 TEST(FileListLimit, OfThreeHundredFilesTheFirst250InNameOrderCanBeReached) {
   std::vector<std::string> order;

@@ -60,14 +60,14 @@ class DirectorySearchTest : public unit_files::TempDirectoryTest {
     return result;
   }
 
-  // The names in list order as the test states it: upper-cased ASCII first, then the bytes.
+  // The names in list order as the test states it: lower-cased ASCII first, then the bytes.
   static std::vector<std::string> InListOrder(std::vector<std::string> names) {
     auto key = [](const std::string& name) {
-      std::string upper = name;
-      for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      std::string lower = name;
+      for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       }
-      return std::make_pair(upper, name);
+      return std::make_pair(lower, name);
     };
     std::sort(names.begin(), names.end(),
               [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
@@ -116,9 +116,9 @@ TEST_F(DirectorySearchTest, AbsoluteMaskSearchesItsDirectory) {
 }
 
 TEST_F(DirectorySearchTest, OrdersByFoldedBytesThenByBytes) {
-  const std::vector<std::string> expected = {"0",     "A",     "a",  "a b", "AB", "Ab",
-                                             "aB",    "ab",    "b",  "B.txt", "b.TXT", "Z",
-                                             "[1]",   "_x",    "~z", "\xc3\xa9t"};
+  const std::vector<std::string> expected = {"0",  "[1]", "_x",    "A",     "a", "a b",
+                                             "AB", "Ab",  "aB",    "ab",    "b", "B.txt",
+                                             "b.TXT", "Z", "~z", "\xc3\xa9t"};
   // Made in reverse, so that no creation order gives the answer by chance.
   for (auto name = expected.rbegin(); name != expected.rend(); ++name) MakeFile(*name);
   EXPECT_EQ(Search("*.*"), expected);
@@ -164,7 +164,7 @@ TEST(CompareListOrder, FoldsAsciiLettersOnly) {
   };
   const Case cases[] = {
       {"abc", "ABD", -1}, {"ABC", "abc", -1}, {"abc", "abc", 0},  {"ab", "ABC", -1},
-      {"Z", "_", -1},     {"z", "[", -1},     {"~", "\xc3", -1}, {"\xc3\xa9", "\xc3\x89", 1},
+      {"Z", "_", 1},      {"z", "[", 1},      {"[", "A", -1},     {"~", "\xc3", -1}, {"\xc3\xa9", "\xc3\x89", 1},
       {"", "a", -1},      {"a", "", 1},
   };
   for (const Case& c : cases) {
