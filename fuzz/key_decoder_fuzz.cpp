@@ -1,7 +1,8 @@
 // The key decoder on any terminal input, arriving in pieces and at times that the input
 // decides: the buffer never overflows, every event is a key code or a mouse report on a real
-// cell, a false result leaves only a fragment still waiting for its deadline, once that
-// deadline has long passed nothing is left, and how the reads split the bytes changes nothing.
+// cell, a false result leaves only a fragment or an open string (OSC, DCS, APC, PM, SOS) still
+// waiting for its deadline, once that deadline has long passed nothing is left, and how the
+// reads split the bytes changes nothing.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
