@@ -57,9 +57,12 @@ TEST_P(TerminalStrings, MenuDoesNotReact) {
   ASSERT_TRUE(StartAtMenu(session, package));
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string before = session.ScreenText();
+  session.MarkOutput();
 
   session.SendBytes(GetParam().bytes);
   ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  // Not a byte in answer: nothing was taken as a key, not even one redrawing the same screen.
+  EXPECT_EQ(session.OutputSinceMark(), "");
   EXPECT_EQ(session.ScreenText(), before);
   EXPECT_EQ(session.Cell(3, 7).bg, 6) << "the highlight moved";
 
@@ -80,9 +83,12 @@ TEST_P(TerminalStrings, Row25PromptStillWaits) {
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string before = session.ScreenText();
+  session.MarkOutput();
 
   session.SendBytes(GetParam().bytes);
   ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  // Not a byte in answer: nothing was taken as a key, not even one redrawing the same screen.
+  EXPECT_EQ(session.OutputSinceMark(), "");
   EXPECT_EQ(session.ScreenText(), before);
 
   // A real key after them answers the prompt.
