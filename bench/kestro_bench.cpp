@@ -737,11 +737,24 @@ void MeasureDirectory(const Options& options, const Fixture& fixture, Report& re
   const bench::DirectoryTimes times =
       bench::TimeDirectorySearch(fixture.big, options.warmUps, SearchRuns(options));
   const std::string readdirText = Ms(times.readdirMs) + " (readdir loop)";
-  report.rows.push_back({"Search \"*.*\" in 100,000 files (stops at 250 names)",
+  report.rows.push_back({"Search \"*.*\" in 100,000 files (sorted, the first 250 kept)",
                          Ms(times.allMs) + ", " + std::to_string(times.allCount) + " names",
-                         readdirText, Ratio(times.allMs, times.readdirMs), "≤ 2 ms",
-                         YesNo(times.allMs <= 2.0 && times.allCount == 250), ""});
-  Share(report, times.allMs, 2.0);
+                         Ms(times.matchingMs) + " (readdir loop that matches and keeps " +
+                             std::to_string(times.keptCount) + " names)",
+                         Ratio(times.allMs, times.matchingMs), "≤ 1.25x that loop",
+                         YesNo(times.allMs <= 1.25 * times.matchingMs && times.allCount == 250),
+                         ""});
+  Share(report, times.allMs, 1.25 * times.matchingMs);
+  report.notes.push_back(
+      "Directory rounds: " + std::to_string(options.warmUps) + " warm-up and " +
+      std::to_string(SearchRuns(options)) + " kept, medians; each round reads the " +
+      std::to_string(times.entries) + " entries five times back to back: a plain readdir loop (" +
+      Ms(times.readdirMs) + "), a readdir loop that skips hidden names, tests \"*.*\" and the " +
+      "entry type as the search does and copies the first " + std::to_string(times.keptCount) +
+      " names it meets (" + Ms(times.matchingMs) + "), the sorted \"*.*\" search, which reads " +
+      "the whole directory too and keeps the first 250 of its order (" + Ms(times.allMs) +
+      "), the \"*.slt\" search (" + Ms(times.noneMs) + ") and a std::filesystem loop (" +
+      Ms(times.filesystemMs) + ").");
   report.rows.push_back({"Search \"*.slt\" in 100,000 files (no match: the full scan)",
                          Ms(times.noneMs) + ", " + std::to_string(times.noneCount) + " names",
                          readdirText, Ratio(times.noneMs, times.readdirMs), "≤ 1.25x readdir",
@@ -857,7 +870,7 @@ void PrintReport(const Options& options, const WriteCounts& counts, const Report
       "not counted.\n");
   std::printf(
       "- The directory search is timed in-process (the program's own search code), with "
-      "a warm directory cache, against a plain readdir() loop over the same directory.\n");
+      "a warm directory cache, against loops over the same directory in the same rounds.\n");
   for (const std::string& note : report.notes) std::printf("- %s\n", note.c_str());
 }
 

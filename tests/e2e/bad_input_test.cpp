@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -116,7 +117,7 @@ void RunAsAnotherUserIfRoot(e2e::RunOptions& options, const e2e::TempDir& dir) {
 // ---------------------------------------------------------------------------------------------
 // The package directory's bad states.
 
-enum class FirstScreen { mainScreen, setupHelp };
+enum class FirstScreen { mainScreen, setupHelp, notReadMessage };
 
 struct PackageCase {
   const char* name;
@@ -169,14 +170,15 @@ const PackageCase kPackageCases[] = {
      FirstScreen::setupHelp,
      e2e::kNotWritten,
      {"Ted", "Ted", "Ted"}},
-    // Found but not readable: nothing is read, the commands are filled, the file is left alone.
+    // Found but not readable: said so, nothing is read, the commands are filled, the file is
+    // left alone.
     {"UnreadableConfiguration",
      [](Package& p) {
        p.dir.Write("ted.com", "");
        p.dir.Write("vorlix.cnf", "argtool\r\nargtool\r\nargtool\r\n", 0);
      },
      true,
-     FirstScreen::mainScreen,
+     FirstScreen::notReadMessage,
      nullptr,
      {"Ted", "Ted", "Ted"}},
     {"ReadOnlyPackageDirectory",
@@ -229,6 +231,11 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
     FAIL() << session.LastError();
   }
   bool toMainScreen = c.first == FirstScreen::mainScreen;
+  if (c.first == FirstScreen::notReadMessage) {
+    ASSERT_TRUE(e2e::WaitText(session, 10, 5, "Configuration file VORLIX.CNF could not be read."));
+    session.SendText("a");
+    toMainScreen = true;
+  }
   if (c.first == FirstScreen::setupHelp) {
     ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
     if (c.confirmation) {
@@ -473,7 +480,9 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   package.Configure();
   ManyFiles files(package.dir.Path());
   ASSERT_TRUE(files.Make(kManyFiles)) << "file " << files.made << ": " << std::strerror(errno);
-  const std::vector<std::string> order = ListedOrder(package.dir.Path());
+  // The list is in name order; with every name in lower case that is their byte order.
+  std::vector<std::string> order = ListedOrder(package.dir.Path());
+  std::sort(order.begin(), order.end());
   ASSERT_EQ(order.size(), static_cast<std::size_t>(kManyFiles + 1));  // and vorlix.cnf
   const int width = 14;                                               // the longest name, "file000000.txt"
 

@@ -1,7 +1,6 @@
 // The file list under the mask menu: its frame, padding and border markers, moving and
 // scrolling, the 250-name limit, which entries a mask lists, empty picks, odd names, the mouse.
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -221,32 +220,17 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   EXPECT_EQ(kestro.Picked(), first[1]);
 }
 
-// The names a directory search sees, in the order the directory gives them.
-std::vector<std::string> DirectoryOrder(const std::string& path, const std::string& suffix) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(path.c_str());
-  if (stream == nullptr) return names;
-  while (dirent* entry = readdir(stream)) {
-    std::string name = entry->d_name;
-    if (name[0] != '.' && name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      names.push_back(name);
-    }
-  }
-  closedir(stream);
-  return names;
-}
-
-TEST(FileListLimit, OfThreeHundredFilesOnlyTheFirst250CanBeReached) {
-  std::vector<std::string> files;
+// The list is in name order with letters compared without case, whatever order the directory
+// gives; of 300 names the first 250 of that order are kept.
+TEST(FileListLimit, OfThreeHundredFilesTheFirst250InNameOrderCanBeReached) {
+  std::vector<std::string> order;
   for (int i = 0; i < 300; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
-    files.push_back(name);
+    std::snprintf(name, sizeof name, i % 2 == 0 ? "f%03d.txt" : "F%03d.TXT", i);
+    order.push_back(name);
   }
-  Kestro kestro(files);
-  const std::vector<std::string> order = DirectoryOrder(kestro.dir.Path(), ".txt");
-  ASSERT_EQ(order.size(), 300u);
+  // Made last name first, so that no creation order gives the answer by chance.
+  Kestro kestro(std::vector<std::string>(order.rbegin(), order.rend()));
   const std::vector<std::string> firstPage(order.begin(), order.begin() + 5);
   const std::vector<std::string> lastPage(order.begin() + 245, order.begin() + 250);
 

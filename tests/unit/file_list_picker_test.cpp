@@ -323,9 +323,10 @@ TEST_F(PickFileTest, EndAndEnterPickTheNameOnTheLastLine) {
   console::PickFile(picked, "*.txt", kLines, kListRow, kListColumn);
   EXPECT_FALSE(console::EscPressed());
   const std::string name = picked.chars;
-  EXPECT_TRUE(name == "alpha.txt" || name == "beta.txt") << name;
+  // The names come in list order: End is on the second of the two.
+  EXPECT_EQ(name, "beta.txt");
   EXPECT_EQ(std::string(console::PickedFileName().chars), name);
-  EXPECT_EQ(unit_grid::Text(kLineColumn, kFirstLineRow + 1, 9), name);
+  EXPECT_EQ(unit_grid::Text(kLineColumn, kFirstLineRow + 1, 9), "beta.txt ");
   EXPECT_EQ(unit_input::script.ranOut, 0);
 }
 
