@@ -3,6 +3,8 @@
 #include "console/handover.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 #include "console/mouse.h"
 #include "console/render.h"
@@ -34,6 +36,12 @@ void CloseAndExit(int exitCode) {
   if (!host::TerminalLost()) Flush();
   host::RestoreTerminal();
   std::exit(exitCode);
+}
+
+void CloseWithMessage(const char* message, int exitCode) {
+  host::RestoreTerminal();
+  host::WriteOutput(message, std::strlen(message));
+  _exit(exitCode);
 }
 
 }  // namespace console

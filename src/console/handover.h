@@ -15,4 +15,8 @@ host::ChildStatus RunChild(const char* path, char* const* argv);
 // gone), the terminal is restored, and the process exits with the code.
 [[noreturn]] void CloseAndExit(int exitCode);
 
+// The end when memory ran out: nothing more is drawn or allocated; the terminal is restored,
+// the constant message written after it, and the process exits with the code at once.
+[[noreturn]] void CloseWithMessage(const char* message, int exitCode);
+
 }  // namespace console
