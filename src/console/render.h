@@ -6,6 +6,11 @@
 
 namespace console {
 
+// How colours reach the terminal: the 16 palette colours, the nearest of 256 colours, the exact
+// VGA values, or none at all (bold, underline and reverse video instead).
+enum class ColourMode { palette16, indexed256, direct, monochrome };
+void SetColourMode(ColourMode mode);
+
 // Sizes the renderer's record for a new grid; every cell counts as unknown.
 void ResetRenderer();
 // A cell of the grid changed (1-based).
