@@ -1,6 +1,8 @@
-// The terminal handover around every child program.
+// The terminal handover around every child program, and at the end of the program.
 
 #include "console/handover.h"
+
+#include <cstdlib>
 
 #include "console/mouse.h"
 #include "console/render.h"
@@ -13,18 +15,25 @@ namespace console {
 bool RunChild(const char* path, char* const* argv) {
   SuspendMouse();
   PrepareTerminalForChild();
-  host::LeaveRawMode();
+  host::SuspendModes();
   host::SignalsForChild();
   bool started = host::RunAndWait(path, argv);
   host::SignalsForProgram();
-  host::EnterRawMode();
+  host::ResumeModes();
   // A resize or a stop while the child ran must not paint the old grid over what it left;
   // the size is read again by the caller.
   host::TakeResizeRequest();
   host::TakeRepaintRequest();
+  // The reset after the child homed the cursor and reset the colours: both count as unknown.
   ForgetTerminalContents();
   ResumeMouse();
   return started;
+}
+
+void CloseAndExit(int exitCode) {
+  if (!host::TerminalLost()) Flush();
+  host::RestoreTerminal();
+  std::exit(exitCode);
 }
 
 }  // namespace console

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/console_state.h"
 #include "host/cp437.h"
 #include "host/locale.h"
 #include "host/terminal.h"
@@ -69,7 +69,6 @@ struct Renderer {
   Pen pen;
   int cursorColumn = -1;  // 0-based where the terminal's cursor is; -1 unknown
   int cursorRow = -1;
-  int cursorHidden = -1;  // -1 unknown
   bool eraseChecked = false;
   bool eraseWithBackground = false;
   bool clearOutside = false;  // the terminal's cells beyond the grid wait to be cleared
@@ -489,17 +488,34 @@ void ParkCursor() {
   CursorTo(column0, row0);
 }
 
+// Host holds whether the cursor is hidden; the bytes go out in order with the cells.
 void SetCursorHidden(bool hiddenWanted) {
-  int hidden = hiddenWanted ? 1 : 0;
-  if (renderer.cursorHidden == hidden) return;
-  renderer.out += hidden != 0 ? "\x1b[?25l" : "\x1b[?25h";
-  renderer.cursorHidden = hidden;
-  host::NoteCursorHidden(hiddenWanted);
+  if (host::ModeOn(host::TerminalMode::hiddenCursor) == hiddenWanted) return;
+  renderer.out += host::SwitchMode(host::TerminalMode::hiddenCursor, hiddenWanted);
 }
 
-// Sends what is queued in one write.
+// The lowest row of the terminal that shows something (a glyph, a background other than black,
+// or what a child left there), so that an end by a signal leaves the cursor below it.
+int LastDrawnRow() {
+  int rows = VisibleRows();
+  int columns = VisibleColumns();
+  for (int row0 = rows - 1; row0 >= 0; --row0) {
+    for (int column0 = 0; column0 < columns; ++column0) {
+      const ShownCell& shown = renderer.shown[IndexOf(column0, row0)];
+      if (!shown.known || shown.cell.character != ' ' || shown.cell.unicode != 0 ||
+          ((shown.cell.attribute >> 4) & 0x07) != 0) {
+        return row0 + 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// Sends what is queued in one write. A refused write marks the terminal lost in host, and the
+// next wait for input ends the program.
 void WritePending() {
   if (renderer.out.empty()) return;
+  host::SetParkRow(LastDrawnRow(), renderer.terminalRows);
   host::WriteOutput(renderer.out.data(), renderer.out.size());
   renderer.out.clear();
 }
@@ -510,7 +526,6 @@ void ForgetTerminalState() {
   renderer.pen.known = false;
   renderer.cursorColumn = -1;
   renderer.cursorRow = -1;
-  renderer.cursorHidden = -1;
 }
 
 }  // namespace
@@ -564,8 +579,7 @@ void RenderBell() {
 
 void RenderMouseReporting(bool on) {
   ComposeChanges();
-  renderer.out += on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l";
-  host::NoteMouseReporting(on);
+  renderer.out += host::SwitchMode(host::TerminalMode::mouseReporting, on);
 }
 
 void Flush() {
@@ -575,10 +589,10 @@ void Flush() {
   WritePending();
 }
 
+// The cursor is shown and the mouse switched off by host, as it undoes the modes for the child.
 void PrepareTerminalForChild() {
   ComposeChanges();
   ParkCursor();
-  SetCursorHidden(false);
   WritePending();
 }
 
@@ -593,7 +607,9 @@ void RepaintAll() {
   for (auto& flag : renderer.changed) flag = 1;
   renderer.clearOutside = true;
   ForgetTerminalState();
-  if (host::MouseReportingOn()) renderer.out += "\x1b[?1000h\x1b[?1006h";
+  // A stop gave the terminal back with the modes undone; a resize changed none, and sending
+  // them again costs a few bytes.
+  renderer.out += host::ModesAgain();
 }
 
 void SetTerminalSize(int columns, int rows) {

@@ -27,7 +27,8 @@ void PrepareTerminalForChild();
 // A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
 // later changes go out cell by cell.
 void ForgetTerminalContents();
-// The terminal was resized or resumed: paint the whole grid again, clipped to its size.
+// The terminal was resized or resumed: paint the whole grid again, clipped to its size, and
+// blank the terminal's cells beyond the grid in the screen's colours.
 void RepaintAll();
 // The part of the grid the terminal can show.
 void SetTerminalSize(int columns, int rows);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console_state.h"
 #include "console/render.h"
 #include "host/locale.h"
 #include "host/terminal.h"
@@ -192,6 +193,15 @@ void PutCharacterKeepColours(std::uint8_t character) {
   cell.wideRight = false;
   MarkChanged(state.cursorColumn, state.cursorRow);
   AdvanceCursor();
+}
+
+Pen SavePen() { return Pen{state.foreground, state.background, state.blink, state.reverse}; }
+
+void RestorePen(const Pen& saved) {
+  state.foreground = saved.foreground;
+  state.background = saved.background;
+  state.blink = saved.blink;
+  state.reverse = saved.reverse;
 }
 
 void HideCursor() { state.cursorHidden = true; }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "text/fixed_text.h"
 
@@ -36,26 +35,6 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-struct ConsoleState {
-  int columns = kMinColumns;
-  int rows = kMinRows;
-  bool monochrome = false;
-  int foreground = kLightGrey;  // current pair
-  int background = kBlack;
-  int baseForeground = kLightGrey;
-  int baseBackground = kBlack;
-  bool blink = false;
-  bool reverse = false;
-  bool baseForegroundTaken = false;
-  int cursorColumn = 1;  // 1-based
-  int cursorRow = 1;
-  bool cursorHidden = false;
-  bool escPressed = false;
-  std::vector<Cell> cells;  // rows x columns, row by row
-};
-
-extern ConsoleState state;
-
 std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
 Cell& CellAt(int column, int row);  // 1-based, inside the grid
 
@@ -73,7 +52,9 @@ void WritePlain(const char* literal);
 // encoding as the file list shows them: no tags, no expansion, no control characters.
 void WriteVerbatim(const char* bytes);
 void ResetTextColors();
-void DrawFrame(int style, int foreground, int background, int height, int width, int column,
+enum class FrameStyle { single, double_ };
+// A blanked box with a border in the given colours, from its top-left corner (column, row).
+void DrawFrame(FrameStyle style, int foreground, int background, int height, int width, int column,
                int row);
 void HideCursor();
 void RestoreCursor();

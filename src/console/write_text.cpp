@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "console/console_state.h"
 #include "console/name_cells.h"
 #include "console/render.h"
-#include "console/screen.h"
 
 namespace console {
 namespace {

@@ -21,7 +21,7 @@ constexpr const char* kCompilerCommand = "CS.EXE ";
 
 // The two choice menus differ in their second item, its action, and the quit item's case.
 PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char* quitItem) {
-  console::DrawFrame(1, console::kBrightCyan, console::kCyan, 3, 45, 28, 11);
+  console::DrawFrame(console::FrameStyle::single, console::kBrightCyan, console::kCyan, 3, 45, 28, 11);
   console::ClearMenuItems();
   AddBarItem("Text Editor");
   AddBarItem(secondItem);
@@ -74,7 +74,7 @@ void OpenSelectedFile() {
   console::MoveCursor(1, 25);
   console::WriteText("-----Press any key (except ESC) to return to menu----");
   console::WaitKey();
-  if (console::state.escPressed) ClosingScreen();
+  if (console::EscPressed()) ClosingScreen();
 }
 
 PassEnd AnsiChoiceMenu() { return ChoiceMenu("Ansi Editor", kEditAnsi, "Quit to Menu"); }
@@ -117,7 +117,7 @@ PassEnd CompileOffer() {
       console::MoveCursor(5, 24);
       console::WriteText("Note any error messages, Press any key (except ESC) for Menu");
       console::WaitKey();
-      if (console::state.escPressed) EndProgram(0);
+      if (console::EscPressed()) EndProgram(0);
       return PassEnd::newMainScreen;
     case 2:
       return PassEnd::newMainScreen;

@@ -38,7 +38,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // The candidates' extensions, in the order they are tried.
 constexpr const char* kCandidateExtensions[] = {".COM", ".EXE", ".BAT"};
 
-enum class Candidate { none, started, failed };
+enum class Candidate { none, started };
 
 // Tries NAME.COM, NAME.EXE and NAME.BAT in one directory ("" for the current one).
 Candidate TryDirectory(const std::string& directory, const std::string& name,

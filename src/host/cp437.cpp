@@ -127,8 +127,6 @@ static_assert(std::all_of(kGlyphs.begin(), kGlyphs.end(), [](char32_t c) { retur
 
 }  // namespace
 
-char32_t Cp437ToUnicode(unsigned char b) { return kGlyphs[b]; }
-
 std::size_t Cp437ToUtf8(unsigned char b, char* out) {
   const char32_t c = kGlyphs[b];
   if (c < 0x80) {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/write_all.h"
+
 namespace host {
 
 namespace {
@@ -134,19 +136,7 @@ bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::size_t maxBytes) 
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
-  if (fd < 0) return false;
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    // No progress and no error: give up rather than spin.
-    if (written == 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return fd >= 0 && WriteFully(fd, bytes, count) == 0;
 }
 
 void CloseFile(int fd) {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+#include "host/clock.h"
 
-using Clock = std::chrono::steady_clock;
+namespace host {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the ESC key.
 constexpr std::chrono::milliseconds kLoneEscTimeout{30};

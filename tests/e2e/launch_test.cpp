@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "package_run.h"
+#include "kestro.h"
 
 namespace {
 
@@ -99,14 +99,13 @@ TEST_P(NoFilePicked, MessageThenMainScreenAgain) {
   package.dir.Write("NOTES.TXT", "notes\r\n");
   Session session;
   StartAtMainScreen(session, package);
-  session.SendText(c.maskKey);
   if (c.escInList) {
-    ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, e2e::kLongWaitMs))
-        << session.ScreenText();
+    ASSERT_TRUE(e2e::OpenList(session, c.maskKey));
     session.SendKey(Key::Esc);
+  } else {
+    session.SendText(c.maskKey);
   }
-  const std::string message = "--- (pressed ESC or no file exists) ---Press any key for Menu---";
-  ASSERT_TRUE(session.WaitForText(10, 23, message, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   if (c.escAtMessage) {
     session.SendKey(Key::Esc);
   } else {
@@ -259,8 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Names, NameAsData, testing::ValuesIn(kDataCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The compile offer after the text editor ran on an SLT name.
-constexpr const char* kCompileNote = "Note any error messages, Press any key (except ESC) for Menu";
-
 ::testing::AssertionResult WaitCompileOffer(Session& session) {
   if (session.WaitForText(10, 7, "CS Compile--Yes", e2e::kLongWaitMs) && session.WaitForQuiet()) {
     return ::testing::AssertionSuccess();
@@ -271,7 +268,7 @@ constexpr const char* kCompileNote = "Note any error messages, Press any key (ex
 // "CS Compile--Yes" chosen in the compile offer; the note shows once the compiler has ended.
 ::testing::AssertionResult ChooseCompile(Session& session) {
   session.SendText("c");
-  if (session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) return ::testing::AssertionSuccess();
+  if (session.WaitForText(5, 24, e2e::kCompileNote, e2e::kLongWaitMs)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no compile note:\n" << session.ScreenText();
 }
 
@@ -330,7 +327,7 @@ TEST(CompileOffer, YesCompilesThenEscAtNoteEndsWithoutClosingScreen) {
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
-  EXPECT_EQ(session.TextAt(5, 24, 60), kCompileNote);
+  EXPECT_EQ(session.TextAt(5, 24, 60), e2e::kCompileNote);
 }
 
 TEST(CompileOffer, YesCompilesThenKeyAtNoteReturnsToMainScreen) {

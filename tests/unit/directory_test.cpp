@@ -25,29 +25,23 @@ class DirectorySearchTest : public unit_files::TempDirectoryTest {
  protected:
   DirectorySearchTest() : TempDirectoryTest("kestro-dir") {}
 
-  static void MakeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr) << path;
-    std::fclose(file);
-  }
-
   // The fixture's mix of entries: only the regular files and the link to one may be listed.
   static void MakeMixedDirectory() {
     for (const char* name : {"README", "Makefile", "notes.TXT", "Menu.Dir", "Tools.SLT",
                              "x.slt.bak", "BRANOVEX.SLT", "branovex", "a.msg"}) {
-      MakeFile(name);
+      WriteFile(name);
     }
     ASSERT_EQ(mkdir("subdir", 0755), 0);
     ASSERT_EQ(mkdir("DIRNAME.TXT", 0755), 0);
-    MakeFile("subdir/Inner.txt");
-    MakeFile("subdir/other.doc");
+    WriteFile("subdir/Inner.txt");
+    WriteFile("subdir/other.doc");
     ASSERT_EQ(symlink("notes.TXT", "link.txt"), 0);
     ASSERT_EQ(symlink("missing-target", "dangling.txt"), 0);
     ASSERT_EQ(symlink("subdir", "dirlink.txt"), 0);
     ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    MakeFile(".hidden.txt");
-    MakeFile(".profile");
+    WriteFile(".hidden.txt");
+    WriteFile(".profile");
   }
 
   static std::vector<std::string> Search(const std::string& mask,
@@ -112,7 +106,7 @@ TEST_F(DirectorySearchTest, StopsAfterTheLimit) {
   for (int i = 0; i < 300; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "f%03d.dat", i);
-    MakeFile(name);
+    WriteFile(name);
     created.insert(name);
   }
   const std::vector<std::string> listed = Search("*.dat");
@@ -131,7 +125,7 @@ TEST_F(DirectorySearchTest, StopsAfterTheLimit) {
 
 TEST_F(DirectorySearchTest, LongNamesComeBackWhole) {
   const std::string longest = std::string(251, 'n') + ".txt";  // NAME_MAX characters
-  MakeFile(longest);
+  WriteFile(longest);
   EXPECT_EQ(Search("*.txt"), std::vector<std::string>{longest});
   EXPECT_EQ(Search(std::string(251, 'N') + ".TXT"), std::vector<std::string>{longest});
 }

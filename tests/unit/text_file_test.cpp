@@ -66,12 +66,6 @@ class TextFileTest : public unit_files::TempDirectoryTest {
     unsetenv("KESTRO_TF_NAME");
   }
 
-  static void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    ASSERT_TRUE(out) << path;
-    out << content;
-  }
-
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
