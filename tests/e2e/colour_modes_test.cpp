@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
@@ -242,3 +243,25 @@ TEST(MonochromeList, TheHighlightedLineIsReverseAndMoves) {
 }
 
 }  // namespace
+
+// The terminfo entry's RGB flag alone announces direct colour, without COLORTERM.
+TEST(DirectColour, AnnouncedByTheTerminfoEntry) {
+  e2e::TempDir dir;
+  dir.Write("kestro-direct.src", "kestro-direct|xterm with direct colour,\n\tuse=xterm-256color, RGB,\n");
+  const std::string compile = "TERMINFO='" + dir.PathOf("terminfo") + "' tic -x '" +
+                              dir.PathOf("kestro-direct.src") + "' 2>/dev/null";
+  if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "no tic to compile a terminfo entry";
+  dir.Write("vorlix.cnf", "Ted\r\nTed\r\nList\r\n");
+  e2e::RunOptions options;
+  options.workdir = dir.Path();
+  options.env = {{"TERM", "kestro-direct"}, {"TERMINFO", dir.PathOf("terminfo")}};
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitForText(70, 7, "X-eXit", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  EXPECT_EQ(SgrProblems(session.Output(), Mode::direct), "");
+  e2e::CellInfo item = session.Cell(3, 7);
+  EXPECT_TRUE(item.fgRgb && item.bgRgb);
+  EXPECT_EQ(item.fg, kYellow);
+  EXPECT_EQ(item.bg, kBrown);
+}
