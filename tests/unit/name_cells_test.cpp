@@ -189,6 +189,17 @@ TEST_F(InLocale, AWideCharacterGoesOutOnceAndItsOverwriteIsRepaired) {
   EXPECT_NE(sent.find(" a"), std::string::npos) << sent;
 }
 
+TEST_F(InLocale, AWideCharacterAcrossTheTerminalsEdgeGoesOutAsABlank) {
+  console::SetTerminalSize(60, 25);  // a narrower terminal shows the grid's first 60 columns
+  console::PutName(60, 1, "\xe6\x97\xa5", 2, 0x07);
+  console::PutName(57, 2, "\xe6\x97\xa5", 2, 0x07);
+  console::Flush();
+  // Only the second row's character fits; the first would wrap, so a blank stands in for it.
+  EXPECT_EQ(sent.find("\xe6\x97\xa5"), sent.rfind("\xe6\x97\xa5")) << sent;
+  EXPECT_NE(sent.find("\xe6\x97\xa5"), std::string::npos) << sent;
+  EXPECT_NE(sent.find(' '), std::string::npos) << sent;
+}
+
 TEST_F(InLocale, ColoursInEachMode) {
   struct Case {
     console::ColourMode mode;
