@@ -36,6 +36,8 @@ constexpr std::size_t kBigDirectoryFiles = 100000;
 constexpr long long kMemoryTargetKiB = 2048;
 constexpr long long kFrameTargetBytes = 3072;
 constexpr long long kMoveTargetBytes = 64;
+// A colour in 256 or direct colour takes up to 19 bytes of SGR where the palette takes 2 or 3.
+constexpr long long kWideColourMoveTargetBytes = 128;
 // A met target whose figure is above this share of its limit is named as close.
 constexpr double kCloseShare = 0.95;
 // Each whole session under the time tool gives one figure. They run after many sessions of the
@@ -235,6 +237,8 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   WriteCounts counts;
   counts.traced = !options.strace.empty();
   bench::SpawnOptions spawn = KestroIn(options, fixture.small);
+  // The 16 palette colours, as dialog uses them; the other colour modes are counted apart.
+  spawn.env = {"TERM=xterm"};
   if (counts.traced) spawn = Traced(options, fixture.traceLog, spawn);
 
   PtySession session;
@@ -314,6 +318,101 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
     counts.dialogMove.bytes = static_cast<long long>(move.bytes);
   }
   return counts;
+}
+
+// A colour mode and the environment that selects it.
+struct ColourModeCase {
+  const char* name;
+  std::vector<std::string> env;
+  long long moveTargetBytes;
+};
+
+const ColourModeCase kColourModes[] = {
+    {"256 colours (TERM=xterm-256color)", {"TERM=xterm-256color"}, kWideColourMoveTargetBytes},
+    {"direct colour (COLORTERM=truecolor)", {"COLORTERM=truecolor"}, kWideColourMoveTargetBytes},
+    {"monochrome (NO_COLOR=1)", {"NO_COLOR=1"}, kMoveTargetBytes},
+};
+
+struct ModeWrites {
+  bool ok = false;
+  bool traced = false;
+  bench::WriteTally firstFrame;
+  bench::WriteTally highlightMove;
+};
+
+// Kestro's first frame and one highlight move in the mask menu (Right), in one colour mode.
+ModeWrites CountModeWrites(const Options& options, const Fixture& fixture,
+                           const ColourModeCase& mode) {
+  ModeWrites counts;
+  counts.traced = !options.strace.empty();
+  bench::SpawnOptions spawn = KestroIn(options, fixture.small);
+  spawn.env = mode.env;
+  if (counts.traced) spawn = Traced(options, fixture.traceLog, spawn);
+  PtySession session;
+  const std::int64_t startUs = bench::RealtimeUs();
+  if (!bench::Spawn(spawn, session)) return counts;
+  const Burst frame = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t frameUs = bench::RealtimeUs();
+  const Burst items = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t highlightUs = bench::RealtimeUs();
+  bench::Send(session, bench::RightKey(session));
+  const Burst highlight = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  const std::int64_t highlightEndUs = bench::RealtimeUs();
+  counts.ok = frame.ok && items.ok && highlight.ok;
+  if (counts.traced) {
+    const pid_t traced = bench::FindChild(session.pid);
+    if (traced > 0) kill(traced, SIGKILL);
+    bench::WaitExit(session, kLongWaitMs);
+  }
+  bench::Stop(session);
+  if (counts.traced) {
+    std::vector<bench::WriteCall> calls;
+    if (bench::ReadWriteCalls(fixture.traceLog, calls)) {
+      counts.firstFrame = bench::TallyWrites(calls, startUs, frameUs);
+      counts.highlightMove = bench::TallyWrites(calls, highlightUs, highlightEndUs);
+      return counts;
+    }
+    counts.traced = false;
+  }
+  counts.firstFrame.bytes = static_cast<long long>(frame.bytes);
+  counts.firstFrame.calls = frame.reads;
+  counts.highlightMove.bytes = static_cast<long long>(highlight.bytes);
+  counts.highlightMove.calls = highlight.reads;
+  return counts;
+}
+
+// First-frame bytes and bytes of a highlight move in the colour modes besides the 16 colours
+// (whose rows come from the traced session above), each in one write.
+void MeasureColourModes(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("bytes in each colour mode");
+  for (const ColourModeCase& mode : kColourModes) {
+    const ModeWrites counts = CountModeWrites(options, fixture, mode);
+    const std::string why =
+        counts.ok ? "" : "The session did not show its screen and its move in time.";
+    report.rows.push_back({std::string("First frame in ") + mode.name + ": bytes and write() calls",
+                           Writes(counts.firstFrame, counts.traced), "—", "—",
+                           "≤ 3 KiB in one write",
+                           YesNo(counts.ok && counts.firstFrame.bytes <= kFrameTargetBytes &&
+                                 counts.firstFrame.calls == 1),
+                           why});
+    Share(report, static_cast<double>(counts.firstFrame.bytes), kFrameTargetBytes);
+    report.rows.push_back(
+        {std::string("One highlight move in the mask menu (Right) in ") + mode.name,
+         Writes(counts.highlightMove, counts.traced), "—", "—",
+         "≤ " + std::to_string(mode.moveTargetBytes) + " B in one write",
+         YesNo(counts.ok && counts.highlightMove.bytes <= mode.moveTargetBytes &&
+               counts.highlightMove.calls == 1),
+         why});
+    Share(report, static_cast<double>(counts.highlightMove.bytes),
+          static_cast<double>(mode.moveTargetBytes));
+  }
+  report.notes.push_back(
+      "Colour modes: the 16 colours are the rows of the traced session (TERM=xterm); each other "
+      "mode is one session of its own in the small directory, started with the "
+      "environment its row names; the first frame is the first burst of output, the move the "
+      "burst after one Right key in the mask menu" +
+      std::string(options.strace.empty() ? ", counted on the pty's side."
+                                         : ", counted from a system-call trace of write()."));
 }
 
 // One start of a program: to the end of the first burst of output, for Kestro also to the end
@@ -526,7 +625,7 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
   const bench::WriteTally& frame = counts.firstFrame;
   const bool dialogShown = !options.dialog.empty() && counts.dialogOk;
   report.rows.push_back(
-      {"First frame: bytes and write() calls", Writes(frame, traced),
+      {"First frame (16 colours): bytes and write() calls", Writes(frame, traced),
        dialogShown ? Writes(counts.dialogScreen, traced) + " (dialog)" : "—",
        dialogShown
            ? Ratio(static_cast<double>(frame.bytes), static_cast<double>(counts.dialogScreen.bytes))
@@ -538,7 +637,7 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
                          Writes(items, traced), "—", "—", "—", "—", ""});
   const bench::WriteTally& move = counts.highlightMove;
   report.rows.push_back(
-      {"One highlight move in the mask menu (Right)", Writes(move, traced),
+      {"One highlight move in the mask menu (Right, 16 colours)", Writes(move, traced),
        dialogShown ? Writes(counts.dialogMove, traced) + " (dialog, Down)" : "—",
        dialogShown
            ? Ratio(static_cast<double>(move.bytes), static_cast<double>(counts.dialogMove.bytes))
@@ -546,7 +645,7 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
        "≤ 64 B in one write", YesNo(move.bytes <= kMoveTargetBytes && move.calls == 1), ""});
   Share(report, static_cast<double>(move.bytes), kMoveTargetBytes);
   const bench::WriteTally& line = counts.lineMove;
-  report.rows.push_back({"One line move in the file list (Down)", Writes(line, traced), "—", "—",
+  report.rows.push_back({"One line move in the file list (Down, 16 colours)", Writes(line, traced), "—", "—",
                          "≤ 64 B in one write",
                          YesNo(line.bytes <= kMoveTargetBytes && line.calls == 1), ""});
   Share(report, static_cast<double>(line.bytes), kMoveTargetBytes);
@@ -835,7 +934,9 @@ void PrintReport(const Options& options, const WriteCounts& counts, const Report
       StartRuns(options), options.warmUps, options.runs, DialogEscapeRuns(options), options.runs,
       kSessionPeakRuns, SearchRuns(options), options.warmUps, options.runs);
   std::printf(
-      "- Every program runs on a pseudo-terminal of its own (80x25, TERM=xterm-256color) "
+      "- Every program runs on a pseudo-terminal of its own (80x25, TERM=xterm-256color, but "
+      "TERM=xterm for Kestro's byte counts in 16 colours and the environment a colour-mode "
+      "row names) "
       "driven by the benchmark's own driver, which stamps every read() of output with the "
       "monotonic clock. Start is taken just before posix_spawn(); a screen is complete at the "
       "last read of a burst of output that is followed by %d ms of silence. That holds "
@@ -927,6 +1028,7 @@ int main(int argc, char** argv) {
   const WriteCounts counts = CountWrites(options, fixture);
   MeasureStart(options, fixture, report);
   ReportWrites(counts, options, report);
+  MeasureColourModes(options, fixture, report);
   MeasureEscape(options, fixture, report);
   MeasureChildMemory(options, fixture, report);
   MeasureSessionPeak(options, fixture, report);

@@ -11,6 +11,12 @@ namespace host {
 // shows as a blank.
 std::size_t Cp437ToUtf8(unsigned char b, char* out);
 
+// Where a terminal shows no UTF-8: the VT100 line-drawing letter of byte b's glyph in the
+// terminal's alternate character set (terminfo acsc), or 0 when that set has none for it.
+char Cp437LineDrawingLetter(unsigned char b);
+// The printable ASCII character that looks most like byte b's glyph.
+char Cp437LookAlike(unsigned char b);
+
 // The code page 437 byte that shows code point c, or -1 when it has none.
 int UnicodeToCp437(char32_t c);
 

@@ -321,11 +321,12 @@ TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScree
 }
 
 // ---------------------------------------------------------------------------------------------
-// Odd file names: listed as glyphs, picked, and handed to the tool byte for byte as one argument.
+// Odd file names: listed as their characters or glyphs, picked, and handed to the tool byte for byte as one argument.
 
 struct NameCase {
   const char* label;
   std::string name;
+  std::string shownAs = "";  // how the list shows the name in a UTF-8 locale; "" its bytes' glyphs
 };
 
 const NameCase kNames[] = {
@@ -346,7 +347,7 @@ const NameCase kNames[] = {
     {"QuotesAndWildcards", "it's \"q\" \\ *?[x] {a,b}"},
     {"ExpansionAndTags", "%PATH%~1<red>x"},
     {"InvalidUtf8", "\xff\xfe.txt"},
-    {"Utf8", "\xc3\xa9t\xc3\xa9.txt"},
+    {"Utf8", "\xc3\xa9t\xc3\xa9.txt", "\xc3\xa9t\xc3\xa9.txt"},
     {"Blanks", "  two  blanks  "},
     {"TwoHundredFiftyFiveBytes", std::string(251, 'n') + ".txt"},
 };
@@ -360,6 +361,7 @@ class BadName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   const std::string& name = GetParam().name;
+  const std::string& shownAs = GetParam().shownAs;
   Package package;
   package.ArgumentTool();
   package.Configure();
@@ -381,7 +383,7 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   ASSERT_TRUE(e2e::OpenList(session, "8", &lines));
   ASSERT_TRUE(session.WaitForQuiet());
   // A long name is cut at the screen's edge; these many glyphs always show.
-  const std::string shown = Glyphs(name, 60);
+  const std::string shown = shownAs.empty() ? Glyphs(name, 60) : shownAs;
   int row = 0;
   for (int r = e2e::kListFirstRow; r < e2e::kListFirstRow + lines && row == 0; ++r) {
     if (session.TextAt(e2e::kListColumn, r, e2e::CharacterCount(shown)) == shown) row = r;

@@ -223,8 +223,13 @@ bool PrintsOnlyOnRow(const std::string& bytes, int row, std::string& why) {
 
 TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
   Kestro kestro;
-  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  // In the 16 palette colours (an xterm entry of 8 colours); the other colour modes have tests
+  // of their own.
+  e2e::RunOptions options = kestro.Options();
+  options.env.push_back({"TERM", "xterm"});
   e2e::Session& session = kestro.session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   session.MarkOutput();
   session.SendKey(e2e::Key::Right);
