@@ -1,4 +1,4 @@
-// Each round runs the four scans back to back, so that they share the same cache state.
+// Each round runs the five scans back to back, so that they share the same cache state.
 #include "directory_bench.h"
 
 #include <dirent.h>
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -34,6 +35,31 @@ std::size_t ReaddirLoop(const std::string& directory) {
   while (readdir(stream) != nullptr) ++count;
   closedir(stream);
   return count;
+}
+
+// The file list's work without its order: every entry read, the hidden ones and those of other
+// types passed over, the mask and the type tested as the search tests them, and the first 250
+// names copied.
+std::size_t MatchingLoop(const std::string& directory, const char* pattern,
+                         std::vector<host::FileName>& names) {
+  names.clear();
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return 0;
+  const int directoryFd = dirfd(stream);
+  while (const dirent* entry = readdir(stream)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.') continue;
+    const unsigned char type = entry->d_type;
+    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) continue;
+    if (names.size() >= host::kMaxListedFiles || !host::MatchesMask(name, pattern)) continue;
+    if (!host::IsRegularEntry(directoryFd, name, type)) continue;
+    const std::size_t length = std::strlen(name);
+    if (length >= sizeof(host::FileName::chars)) continue;
+    names.emplace_back();
+    std::memcpy(names.back().chars, name, length + 1);
+  }
+  closedir(stream);
+  return names.size();
 }
 
 std::size_t FilesystemLoop(const std::string& directory) {
@@ -77,6 +103,7 @@ DirectoryTimes TimeDirectorySearch(const std::string& directory, int warmUps, in
   const std::string all = directory + "/*.*";
   const std::string none = directory + "/*.slt";
   std::vector<double> readdirMs;
+  std::vector<double> matchingMs;
   std::vector<double> allMs;
   std::vector<double> noneMs;
   std::vector<double> filesystemMs;
@@ -85,6 +112,10 @@ DirectoryTimes TimeDirectorySearch(const std::string& directory, int warmUps, in
     std::int64_t start = NowNs();
     times.entries = ReaddirLoop(directory);
     if (kept) readdirMs.push_back(MsSince(start));
+
+    start = NowNs();
+    times.keptCount = MatchingLoop(directory, "*.*", names);
+    if (kept) matchingMs.push_back(MsSince(start));
 
     start = NowNs();
     times.allCount = host::SearchDirectory(all.c_str(), names, host::kMaxListedFiles);
@@ -99,6 +130,7 @@ DirectoryTimes TimeDirectorySearch(const std::string& directory, int warmUps, in
     if (kept) filesystemMs.push_back(MsSince(start));
   }
   times.readdirMs = Median(readdirMs);
+  times.matchingMs = Median(matchingMs);
   times.allMs = Median(allMs);
   times.noneMs = Median(noneMs);
   times.filesystemMs = Median(filesystemMs);

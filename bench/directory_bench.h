@@ -14,8 +14,12 @@ struct DirectoryTimes {
   std::size_t entries = 0;    // what one readdir() pass saw
   std::size_t allCount = 0;   // names the "*.*" search returned
   std::size_t noneCount = 0;  // names the "*.slt" search returned
+  std::size_t keptCount = 0;  // names the matching loop kept
   double readdirMs = 0;       // opendir, readdir to the end, closedir
-  double allMs = 0;           // the search for "*.*"
+  // A readdir loop to the end that matches "*.*" and keeps the first 250 names it meets, the
+  // same filters and copies as the search, unsorted: what the sorted search is held against.
+  double matchingMs = 0;
+  double allMs = 0;           // the search for "*.*", sorted, the first 250 kept
   double noneMs = 0;          // the search for "*.slt", which matches no name
   double filesystemMs = 0;    // std::filesystem::directory_iterator over the same directory
 };

@@ -105,6 +105,11 @@ bool Spawn(const SpawnOptions& options, PtySession& session) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!IsDroppedVariable(*entry)) env.emplace_back(*entry);
   }
+  for (const std::string& wanted : options.env) {
+    const std::string name = wanted.substr(0, wanted.find('=') + 1);
+    std::erase_if(env, [&name](const std::string& entry) { return entry.compare(0, name.size(), name) == 0; });
+    env.push_back(wanted);
+  }
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);

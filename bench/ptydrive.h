@@ -30,6 +30,7 @@ struct PtySession {
 struct SpawnOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string workdir;            // empty: the driver's own
+  std::vector<std::string> env;   // "NAME=value" entries set over the driver's defaults
   int columns = 80;
   int rows = 25;
 };

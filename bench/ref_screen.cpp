@@ -2,7 +2,8 @@
 // the screen's bytes from the file named by its argument, writes them with one write() and blocks
 // in read() on the terminal. With --exit as a second argument it ends after the write instead, so
 // that a timer of whole processes can run it. Built with REF_TERMINFO it first reads the
-// terminal's terminfo entry, as Kestro must before its first frame to learn the colours.
+// terminal's terminfo entry with Kestro's own reader, as Kestro must before its first frame to
+// learn the colours.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,21 +11,26 @@
 #include <cstring>
 
 #ifdef REF_TERMINFO
-#include <term.h>
+#include <cstdlib>
+
+#include "host/terminfo_reader.h"
 #endif
 
 namespace {
 
 // Larger than any screen of 80x25 cells, even at four bytes of UTF-8 and a colour change each.
 char screenBytes[1 << 16];
+#ifdef REF_TERMINFO
+unsigned char entryBytes[host::kMaxTerminfoEntrySize];
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
 #ifdef REF_TERMINFO
-  int error = 0;
-  setupterm(nullptr, 1, &error);
+  host::TerminfoEntry entry;
+  if (!host::LoadTerminfoEntry(std::getenv("TERM"), entryBytes, entry)) return 1;
 #endif
   const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
   if (file < 0) return 1;

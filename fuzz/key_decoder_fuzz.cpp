@@ -1,7 +1,8 @@
 // The key decoder on any terminal input, arriving in pieces and at times that the input
 // decides: the buffer never overflows, every event is a key code or a mouse report on a real
-// cell, a false result leaves only a fragment still waiting for its deadline, once that
-// deadline has long passed nothing is left, and how the reads split the bytes changes nothing.
+// cell, a false result leaves only a fragment or an open string (OSC, DCS, APC, PM, SOS) still
+// waiting for its deadline, once that deadline has long passed nothing is left, and how the
+// reads split the bytes changes nothing.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -77,10 +78,10 @@ void Drain(Run& run) {
   // What is left can only be the start of a sequence whose deadline lies ahead.
   Clock::time_point deadline{};
   const bool pending = host::PendingDeadline(run.decoder, deadline);
-  if (run.decoder.length == 0) {
-    Check(!pending, "an empty buffer waits for nothing");
+  if (run.decoder.length == 0 && !run.decoder.inString) {
+    Check(!pending, "an empty buffer outside a string waits for nothing");
   } else {
-    Check(pending, "bytes are left only while a sequence may still complete");
+    Check(pending, "bytes are left, or a string open, only while they may still complete");
     Check(deadline > run.now, "a fragment left waiting has its deadline ahead");
     Check(deadline == run.decoder.lastByteTime + host::kLoneEscTimeout,
           "the deadline is the lone-ESC timeout after the last byte");
@@ -135,6 +136,7 @@ Run Decode(const std::uint8_t* data, std::size_t size, bool timed) {
   Drain(run);
   Clock::time_point deadline{};
   Check(run.decoder.length == 0, "long after the last byte the buffer is empty");
+  Check(!run.decoder.inString, "long after the last byte no string is open");
   Check(!host::PendingDeadline(run.decoder, deadline), "long after the last byte nothing waits");
   return run;
 }

@@ -1,7 +1,7 @@
 // The configuration reader on any file content: the input becomes vorlix.cnf in a private
 // directory, and it is read line by line as the program reads its configuration. The lines
-// must be the file's lines, split at CR LF, CR or LF, ended by a Ctrl-Z, each cut to 121
-// characters, and the reading must come to an end. (The 64 KiB cut is left to the unit tests:
+// must be the file's lines after any UTF-8 byte-order mark at its start, split at CR LF, CR
+// or LF, ended by a Ctrl-Z, each cut to 121 characters, and the reading must come to an end. (The 64 KiB cut is left to the unit tests:
 // files that large make every run hundreds of times slower.)
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +56,7 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::string> ExpectedLines(
       file.size() < front::kMaxTextFileBytes ? file.size() : front::kMaxTextFileBytes;
   std::vector<std::string> lines;
   std::size_t i = 0;
+  if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
   while (i < size && bytes[i] != 26) {
     const std::size_t start = i;
     while (i < size && bytes[i] != 26 && bytes[i] != '\n' && bytes[i] != '\r') ++i;

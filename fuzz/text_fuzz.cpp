@@ -83,7 +83,8 @@ void CheckCopy(const FixedText& source) {
         "CopyText keeps 127 characters by default");
 }
 
-void CheckAppend(const FixedText& pieceText, const FixedText& targetText) {
+void CheckAppend(const std::string& pieceLiteral, const FixedText& pieceText,
+                 const FixedText& targetText) {
   FixedText piece = pieceText;
   FixedText target = targetText;
   const std::string before(Checked(target, "append target ends"));
@@ -105,6 +106,11 @@ void CheckAppend(const FixedText& pieceText, const FixedText& targetText) {
   Check(pieceAfter == expectedPiece, "AppendText cuts the piece only as far as needed");
   Check(after.substr(before.size()) == Prefix(expectedPiece, text::kMaxPieceLength),
         "AppendText adds the piece's first characters");
+
+  FixedText literalTarget = targetText;
+  text::AppendText(pieceLiteral.c_str(), literalTarget);
+  Check(Checked(literalTarget, "AppendText of a literal ends") == after,
+        "appending a literal is appending its text");
 
   // The piece may be the target itself; only the limits are asserted there.
   FixedText both = targetText;
@@ -177,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t j = (i + 1) % kPieces;
     CheckExpansion(literals[i], texts[i]);
     CheckCopy(texts[i]);
-    CheckAppend(texts[i], texts[j]);
+    CheckAppend(literals[i], texts[i], texts[j]);
     CheckComparisons(texts[i], texts[j], literals[j]);
   }
   return 0;

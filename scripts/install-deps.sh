@@ -4,10 +4,10 @@
 # other word is one more package; with no word at all, the build set.
 set -e
 
-# The program: the compiler, the build tools and the terminfo library.
-build_packages="g++ cmake make pkg-config libncurses-dev"
-# The tests: GoogleTest, libvterm, and the editors and viewers that the tests start as tools.
-test_packages="libgtest-dev libvterm-dev less"
+# The program: the compiler and the build tools.
+build_packages="g++ cmake make pkg-config"
+# The tests: GoogleTest, libvterm, and the editors, viewers and terminal tools the tests start.
+test_packages="libgtest-dev libvterm-dev less vim-tiny nano util-linux"
 # The Debian package and its check.
 package_packages="dpkg-dev file fakeroot lintian"
 # The fuzz targets: clang, whose libFuzzer runtime fuzz/run.sh finds and completes.

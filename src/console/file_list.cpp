@@ -1,15 +1,14 @@
-// The file list: a frame around the names a mask matches, a highlight moved with Up and Down,
-// scrolling at the top and bottom lines, arrow and shade cells in the right border, the mouse.
+// The file list: a frame around the names a mask matches, a highlight moved with the arrow
+// keys, the paging keys and the wheel, the view following it, arrow and shade cells in the
+// right border, the mouse.
 
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/keyboard.h"
-#include "console/menu.h"
-#include "console/menu_colors.h"
 #include "console/mouse.h"
 #include "console/name_cells.h"
-#include "console/render.h"
-#include "console/screen.h"
+#include "console/pickers.h"
 
 namespace console {
 namespace {
@@ -17,59 +16,46 @@ namespace {
 constexpr std::uint8_t kUpArrow = 0x18;
 constexpr std::uint8_t kDownArrow = 0x19;
 constexpr std::uint8_t kShade = 0xB1;
+constexpr int kWheelUp = 64;  // xterm's buttons for a notch of the wheel
+constexpr int kWheelDown = 65;
 
 host::FileName pickedName;
 
-struct ListView {
-  const std::vector<host::FileName>* names = nullptr;
-  int count = 0;
-  int visibleRows = 0;
-  int width = 0;       // characters of a line
-  int lineColumn = 0;  // first column of the lines
-  int firstRow = 0;    // row of line 0
-  int top = 0;         // index of the name on line 0
-  int line = 0;        // highlighted line
-};
-
 void DrawLine(const ListView& view, int line) {
-  int index = view.top + line;
-  bool highlighted = line == view.line;
+  int index = view.model.top + line;
+  bool highlighted = line == view.model.line;
   std::uint8_t attribute = highlighted ? MakeAttribute(menuColors.selectedFg, menuColors.selectedBg)
                                        : MakeAttribute(menuColors.itemFg, menuColors.itemBg);
-  const char* name = index < view.count ? (*view.names)[static_cast<std::size_t>(index)].chars : "";
+  const char* name = index < view.model.count ? (*view.names)[static_cast<std::size_t>(index)].chars : "";
   int row = view.firstRow + line;
   PutName(view.lineColumn, row, name, view.width, attribute, highlighted);
-  std::uint8_t marker = line == 0 ? kUpArrow : (line == view.visibleRows - 1 ? kDownArrow : kShade);
+  int lastLine = view.model.visibleRows - 1;
+  std::uint8_t marker = line == 0 ? kUpArrow : (line == lastLine ? kDownArrow : kShade);
   PutCell(view.lineColumn + view.width, row, marker, MakeAttribute(menuColors.itemFg, menuColors.itemBg));
 }
 
 void DrawLines(const ListView& view) {
-  for (int line = 0; line < view.visibleRows; ++line) DrawLine(view, line);
+  for (int line = 0; line < view.model.visibleRows; ++line) DrawLine(view, line);
 }
 
-void MoveUp(ListView& view) {
-  if (view.line > 0) {
-    --view.line;
-    DrawLine(view, view.line + 1);
-    DrawLine(view, view.line);
-  } else if (view.top > 0) {
-    --view.top;
-    DrawLines(view);
+// Moves the highlight to the name at `index` and draws what changed: the two lines for a move
+// in view, every line when the view scrolled.
+void MoveTo(ListView& view, int index) {
+  int oldLine = view.model.line;
+  switch (MoveHighlightTo(view.model, index)) {
+    case ListMove::none:
+      break;
+    case ListMove::inView:
+      DrawLine(view, oldLine);
+      DrawLine(view, view.model.line);
+      break;
+    case ListMove::scrolled:
+      DrawLines(view);
+      break;
   }
 }
 
-void MoveDown(ListView& view) {
-  int index = view.top + view.line;
-  if (index + 1 >= view.count) return;
-  if (view.line < view.visibleRows - 1) {
-    ++view.line;
-    DrawLine(view, view.line - 1);
-    DrawLine(view, view.line);
-  } else {
-    ++view.top;
-    DrawLines(view);
-  }
-}
+void MoveBy(ListView& view, int lines) { MoveTo(view, view.model.top + view.model.line + lines); }
 
 // Waits one clock tick, then takes the mouse reports that came meanwhile.
 void WaitOneTick() {
@@ -79,67 +65,118 @@ void WaitOneTick() {
   }
 }
 
-enum class ListResult { none, pick, cancel };
-
-ListResult HandleKey(ListView& view, std::uint16_t key) {
+PickResult HandleListKey(ListView& view, std::uint16_t key) {
   switch (key) {
     case host::kKeyUp:
-      MoveUp(view);
-      return ListResult::none;
+      MoveBy(view, -1);
+      return PickResult::none;
     case host::kKeyDown:
-      MoveDown(view);
-      return ListResult::none;
+      MoveBy(view, 1);
+      return PickResult::none;
+    case host::kKeyPageUp:
+      MoveBy(view, -view.model.visibleRows);
+      return PickResult::none;
+    case host::kKeyPageDown:
+      MoveBy(view, view.model.visibleRows);
+      return PickResult::none;
+    case host::kKeyHome:
+      MoveTo(view, 0);
+      return PickResult::none;
+    case host::kKeyEnd:
+      MoveTo(view, view.model.count - 1);
+      return PickResult::none;
     case host::kKeyEnter:
-      return ListResult::pick;
+      return PickResult::pick;
     case host::kKeyEsc:
-      return ListResult::cancel;
+      return PickResult::cancel;
     default:
-      return ListResult::none;
+      return PickResult::none;
   }
 }
 
-ListResult HandlePress(ListView& view, const host::InputEvent& event) {
-  if (event.button == 64) {
-    MoveUp(view);
-    return ListResult::none;
-  }
-  if (event.button == 65) {
-    MoveDown(view);
-    return ListResult::none;
-  }
-  if (event.button != 0) return ListResult::none;
-  int markerColumn = view.lineColumn + view.width;
-  int line = event.row - view.firstRow;
-  if (line < 0 || line >= view.visibleRows) return ListResult::none;
-  if (event.column == markerColumn && (line == 0 || line == view.visibleRows - 1)) {
-    // An arrow cell steps once a tick for as long as the button is held.
-    bool up = line == 0;
-    int column = 0;
-    int row = 0;
-    do {
-      WaitOneTick();
-      if (up) {
-        MoveUp(view);
-      } else {
-        MoveDown(view);
-      }
-    } while (MouseLeftDown(column, row) && !KeyWaiting());
-    return ListResult::none;
-  }
-  // A line takes a press from its first column to the one before its last.
-  if (event.column >= view.lineColumn && event.column < view.lineColumn + view.width - 1 &&
-      view.top + line < view.count) {
-    int old = view.line;
-    view.line = line;
-    DrawLine(view, old);
-    DrawLine(view, line);
+// An arrow cell steps once a tick for as long as the button is held.
+void HoldArrow(ListView& view, int direction) {
+  int column = 0;
+  int row = 0;
+  do {
     WaitOneTick();
-    return ListResult::pick;
+    MoveBy(view, direction);
+  } while (MouseLeftDown(column, row) && !KeyWaiting());
+}
+
+PickResult HandleListPress(ListView& view, const host::InputEvent& event) {
+  if (event.kind != host::InputKind::mousePress || !mouse.present) return PickResult::none;
+  if (event.button == kWheelUp || event.button == kWheelDown) {
+    MoveBy(view, event.button == kWheelUp ? -1 : 1);
+    return PickResult::none;
   }
-  return ListResult::none;
+  if (event.button != 0) return PickResult::none;
+  ListHit hit = ListSpotAt(view, event.column, event.row);
+  switch (hit.spot) {
+    case ListSpot::none:
+      return PickResult::none;
+    case ListSpot::upArrow:
+    case ListSpot::downArrow:
+      HoldArrow(view, hit.spot == ListSpot::upArrow ? -1 : 1);
+      return PickResult::none;
+    case ListSpot::name:
+      break;
+  }
+  int oldLine = view.model.line;
+  view.model.line = hit.line;
+  DrawLine(view, oldLine);
+  DrawLine(view, hit.line);
+  WaitOneTick();
+  return PickResult::pick;
+}
+
+PickResult HandleListEvent(ListView& view, const host::InputEvent& event) {
+  if (event.kind == host::InputKind::key) return HandleListKey(view, event.key);
+  return HandleListPress(view, event);
+}
+
+// The width of the list's lines: the widest name, cut to what the screen holds from the
+// list's column.
+int LineWidth(const std::vector<host::FileName>& names, int column) {
+  int width = 0;
+  for (const host::FileName& name : names) {
+    int length = NameWidth(name.chars);
+    if (length > width) width = length;
+  }
+  int widest = state.columns - column - 2;
+  if (width > widest) width = widest;
+  return width < 1 ? 1 : width;
 }
 
 }  // namespace
+
+PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows, int row, int column,
+                       int& picked) {
+  ListView view;
+  view.model.count = static_cast<int>(names.size());
+  view.model.visibleRows = visibleRows;
+  view.names = &names;
+  view.width = LineWidth(names, column);
+  view.lineColumn = column + 2;
+  view.firstRow = row + 2;
+
+  Pen pen = SavePen();
+  HideCursor();
+  DrawFrame(FrameStyle::single, menuColors.listFrameFg, menuColors.listFrameBg, visibleRows + 2,
+            view.width + 2, column + 1, row + 1);
+  DrawLines(view);
+  DetectMouse();
+  ShowMouse();
+
+  PickResult result = PickResult::none;
+  while (result == PickResult::none) result = HandleListEvent(view, WaitEvent());
+  RestorePen(pen);
+  RestoreCursor();
+  HideMouse();
+  menuColors.shadow = false;
+  picked = view.model.top + view.model.line;
+  return result;
+}
 
 const host::FileName& PickedFileName() { return pickedName; }
 
@@ -147,55 +184,14 @@ void PickFile(text::FixedText& destination, const char* mask, int visibleRows, i
   pickedName = host::FileName{};
   destination = text::FixedText{};
   std::vector<host::FileName> names;
-  int count = static_cast<int>(host::SearchDirectory(mask, names, host::kMaxListedFiles));
+  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles);
   if (count == 0) return;
+  names.resize(count);
 
-  int width = 0;
-  for (int i = 0; i < count; ++i) {
-    int length = NameWidth(names[static_cast<std::size_t>(i)].chars);
-    if (length > width) width = length;
-  }
-  // A name wider than the screen holds from the list's column is shown cut.
-  int widest = state.columns - column - 2;
-  if (width > widest) width = widest;
-  if (width < 1) width = 1;
-
-  int savedForeground = state.foreground;
-  int savedBackground = state.background;
-  HideCursor();
-  DrawFrame(1, menuColors.listFrameFg, menuColors.listFrameBg, visibleRows + 2, width + 2,
-            column + 1, row + 1);
-  ListView view;
-  view.names = &names;
-  view.count = count;
-  view.visibleRows = visibleRows;
-  view.width = width;
-  view.lineColumn = column + 2;
-  view.firstRow = row + 2;
-  DrawLines(view);
-  DetectMouse();
-  ShowMouse();
-
-  ListResult result = ListResult::none;
-  while (result == ListResult::none) {
-    WaitForEvent(-1);
-    if (NextEventIsKey()) {
-      result = HandleKey(view, WaitKey());
-      continue;
-    }
-    host::InputEvent event;
-    if (TakeMouseEvent(event) && mouse.present && event.kind == host::InputKind::mousePress) {
-      result = HandlePress(view, event);
-    }
-  }
-  state.foreground = savedForeground;
-  state.background = savedBackground;
-  RestoreCursor();
-  HideMouse();
-  menuColors.shadow = 0;
-  if (result == ListResult::pick) {
+  int picked = 0;
+  if (RunFileList(names, visibleRows, row, column, picked) == PickResult::pick) {
     state.escPressed = false;
-    pickedName = names[static_cast<std::size_t>(view.top + view.line)];
+    pickedName = names[static_cast<std::size_t>(picked)];
     destination = text::LiteralText(pickedName.chars);
   } else {
     state.escPressed = true;

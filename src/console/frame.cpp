@@ -1,8 +1,7 @@
 // Frames: a blanked box with a single or double border, and the menu setting's shadow.
 
-#include "console/menu_colors.h"
+#include "console/console_state.h"
 #include "console/render.h"
-#include "console/screen.h"
 
 namespace console {
 namespace {
@@ -22,11 +21,11 @@ void ShadeCell(int column, int row) {
 
 }  // namespace
 
-void DrawFrame(int style, int foreground, int background, int height, int width, int column,
+void DrawFrame(FrameStyle style, int foreground, int background, int height, int width, int column,
                int row) {
   if (state.monochrome && foreground == kBlue) foreground = kLightGrey;
   if (state.monochrome && foreground == kBrightBlue) foreground = kBrightWhite;
-  const BorderSet& border = style == 1 ? kSingleBorder : kDoubleBorder;
+  const BorderSet& border = style == FrameStyle::single ? kSingleBorder : kDoubleBorder;
   std::uint8_t inside = MakeAttribute(kBlack, background);
   std::uint8_t edge = MakeAttribute(foreground, background);
   int right = column + width - 1;
@@ -46,7 +45,7 @@ void DrawFrame(int style, int foreground, int background, int height, int width,
   PutCell(right, row, border.topRight, edge);
   PutCell(column, bottom, border.bottomLeft, edge);
   PutCell(right, bottom, border.bottomRight, edge);
-  if (menuColors.shadow == 1) {
+  if (menuColors.shadow) {
     // The shadow keeps the characters under it and darkens them.
     for (int y = row + 1; y <= bottom; ++y) {
       ShadeCell(right + 1, y);

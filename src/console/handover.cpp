@@ -1,6 +1,10 @@
-// The terminal handover around every child program.
+// The terminal handover around every child program, and at the end of the program.
 
 #include "console/handover.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 #include "console/mouse.h"
 #include "console/render.h"
@@ -10,21 +14,34 @@
 
 namespace console {
 
-bool RunChild(const char* path, char* const* argv) {
+host::ChildStatus RunChild(const char* path, char* const* argv) {
   SuspendMouse();
   PrepareTerminalForChild();
-  host::LeaveRawMode();
+  host::SuspendModes();
   host::SignalsForChild();
-  bool started = host::RunAndWait(path, argv);
+  host::ChildStatus status = host::RunAndWait(path, argv);
   host::SignalsForProgram();
-  host::EnterRawMode();
+  host::ResumeModes();
   // A resize or a stop while the child ran must not paint the old grid over what it left;
   // the size is read again by the caller.
   host::TakeResizeRequest();
   host::TakeRepaintRequest();
+  // The reset after the child homed the cursor and reset the colours: both count as unknown.
   ForgetTerminalContents();
   ResumeMouse();
-  return started;
+  return status;
+}
+
+void CloseAndExit(int exitCode) {
+  if (!host::TerminalLost()) Flush();
+  host::RestoreTerminal();
+  std::exit(exitCode);
+}
+
+void CloseWithMessage(const char* message, int exitCode) {
+  host::RestoreTerminal();
+  host::WriteOutput(message, std::strlen(message));
+  _exit(exitCode);
 }
 
 }  // namespace console

@@ -1,11 +1,22 @@
-// Handing the terminal to a child program and taking it back.
+// Handing the terminal to a child program and taking it back, and giving it back at the end.
 #pragma once
+
+#include "host/process.h"
 
 namespace console {
 
-// Flushes the screen, gives the terminal back its own settings with the cursor shown and
-// mouse reporting off, runs the program and waits; then raw mode and the mouse come back.
-// The terminal keeps what the child left on it. False when the program could not be started.
-bool RunChild(const char* path, char* const* argv);
+// Flushes the screen, undoes the program's terminal modes (its own settings back, the cursor
+// shown, mouse reporting off), runs the program and waits; then resets whatever the child left
+// switched and puts the program's modes back. The terminal keeps what the child left on it.
+// Gives how the child ended (or that it could not be started).
+host::ChildStatus RunChild(const char* path, char* const* argv);
+
+// Every end of the program goes through here: what is queued is sent (unless the terminal is
+// gone), the terminal is restored, and the process exits with the code.
+[[noreturn]] void CloseAndExit(int exitCode);
+
+// The end when memory ran out: nothing more is drawn or allocated; the terminal is restored,
+// the constant message written after it, and the process exits with the code at once.
+[[noreturn]] void CloseWithMessage(const char* message, int exitCode);
 
 }  // namespace console

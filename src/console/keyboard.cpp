@@ -1,12 +1,16 @@
-// Key and mouse input: bytes from the terminal go through the key decoder into a small queue
-// of events; the key operations take keys from it. A wait flushes the screen first and then
-// blocks in poll() until input, its deadline, or a lone ESC's timeout.
+// Key and mouse input: bytes from the input source (the terminal, or a test's script) go through
+// the key decoder into a small queue of events; the key operations take keys from it. A wait
+// flushes the screen first and then blocks in the source until input, its deadline, or a lone
+// ESC's timeout.
 
 #include "console/keyboard.h"
 
-#include "console/mouse.h"
+#include <climits>
+
+#include "console/console_state.h"
+#include "console/handover.h"
+#include "console/input_source.h"
 #include "console/render.h"
-#include "console/screen.h"
 #include "host/clock.h"
 #include "host/terminal.h"
 
@@ -23,6 +27,17 @@ struct InputQueue {
 };
 
 InputQueue input;
+constexpr InputSource kTerminalInput{host::ReadInput, host::WaitForInput, host::Now};
+InputSource source = kTerminalInput;
+
+// Milliseconds from the source's now to the deadline for a wait, rounded up so that a wait
+// never ends early.
+int MillisecondsUntil(host::Clock::time_point deadline) {
+  host::Clock::time_point now = source.now();
+  if (deadline <= now) return 0;
+  auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+  return remaining > INT_MAX ? INT_MAX : static_cast<int>(remaining);
+}
 
 void Pop() {
   input.first = (input.first + 1) % kQueueCapacity;
@@ -61,7 +76,7 @@ void PushFront(const host::InputEvent& event) {
 
 void Decode() {
   host::InputEvent event;
-  while (MakeRoom() && host::NextInput(input.decoder, host::Now(), event)) Push(event);
+  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) Push(event);
 }
 
 // Handles what the signal handlers asked for: a resize or a resume paints everything again.
@@ -85,13 +100,15 @@ void ReadAvailable() {
     std::size_t room = host::kDecoderCapacity - input.decoder.length;
     if (room > sizeof bytes) room = sizeof bytes;
     if (room == 0) break;
-    std::size_t got = host::ReadInput(bytes, room);
+    std::size_t got = source.readAvailable(bytes, room);
     if (got == 0) break;
-    host::FeedBytes(input.decoder, bytes, got, host::Now());
+    host::FeedBytes(input.decoder, bytes, got, source.now());
     Decode();
     if (got < room) break;
   }
   Decode();
+  // End of input, a hang-up or a refused write: nobody can answer any more.
+  if (host::TerminalLost()) CloseAndExit(0);
 }
 
 bool HasKeyQueued() {
@@ -109,7 +126,7 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
     ServiceSignals();
     ReadAvailable();
     if (ready()) return true;
-    if (hasDeadline && host::Now() >= deadline) return false;
+    if (hasDeadline && source.now() >= deadline) return false;
     Flush();
     host::Clock::time_point wake = deadline;
     bool timed = hasDeadline;
@@ -118,7 +135,7 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
       wake = pending;
       timed = true;
     }
-    host::WaitForInput(timed ? host::MillisecondsUntil(wake) : -1);
+    source.waitForInput(timed ? MillisecondsUntil(wake) : -1);
   }
 }
 
@@ -135,9 +152,18 @@ void NoteMouse(const host::InputEvent& event) {
 
 }  // namespace
 
+InputSource TerminalInput() { return kTerminalInput; }
+
+void SetInputSource(const InputSource& newSource) {
+  source = newSource;
+  input = InputQueue{};
+}
+
+bool EscPressed() { return state.escPressed; }
+
 bool WaitForEvent(int timeoutMs) {
   if (timeoutMs < 0) return WaitUntil(AnyEventQueued, false, {});
-  return WaitUntil(AnyEventQueued, true, host::Now() + std::chrono::milliseconds(timeoutMs));
+  return WaitUntil(AnyEventQueued, true, source.now() + std::chrono::milliseconds(timeoutMs));
 }
 
 bool NextEventIsKey() { return input.count > 0 && Front().kind == host::InputKind::key; }
@@ -148,6 +174,18 @@ bool TakeMouseEvent(host::InputEvent& event) {
   Pop();
   NoteMouse(event);
   return true;
+}
+
+host::InputEvent WaitEvent() {
+  WaitUntil(AnyEventQueued, false, {});
+  host::InputEvent event = Front();
+  Pop();
+  if (event.kind == host::InputKind::key) {
+    state.escPressed = event.key == host::kKeyEsc;
+  } else {
+    NoteMouse(event);
+  }
+  return event;
 }
 
 std::uint16_t WaitKey() {
@@ -215,7 +253,7 @@ void FlushKeys() {
 void DelayTicks(int ticks) {
   state.escPressed = false;
   // Mouse reports do not end the wait; they stay queued behind it.
-  WaitUntil(HasKeyQueued, true, host::Now() + ticks * host::kTick);
+  WaitUntil(HasKeyQueued, true, source.now() + ticks * host::kTick);
 }
 
 }  // namespace console

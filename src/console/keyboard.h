@@ -14,11 +14,18 @@ void FlushKeys();
 bool KeyWaiting();
 void DelayTicks(int ticks);
 
+// Whether the last key read was ESC, or the last pick was cancelled: the key operations and
+// the pickers set it, the front end reads it to decide where to go next.
+bool EscPressed();
+
 // For the pickers: waits until a key or a mouse report is queued (timeoutMs -1: no limit).
 bool WaitForEvent(int timeoutMs);
 bool NextEventIsKey();
 // Takes a queued mouse report off the queue, updating the button state; false when the next
 // event is not a mouse report.
 bool TakeMouseEvent(host::InputEvent& event);
+// Waits for the next key or mouse report and takes it off the queue: a key sets EscPressed as
+// WaitKey does, a mouse report updates the button state.
+host::InputEvent WaitEvent();
 
 }  // namespace console

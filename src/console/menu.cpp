@@ -3,11 +3,10 @@
 
 #include "console/menu.h"
 
+#include "console/console_state.h"
 #include "console/keyboard.h"
-#include "console/menu_colors.h"
 #include "console/mouse.h"
-#include "console/render.h"
-#include "console/screen.h"
+#include "console/pickers.h"
 #include "text/ascii_case.h"
 
 namespace console {
@@ -32,7 +31,7 @@ ItemLook LookOf(const MenuItem& item) {
   ItemLook look{};
   const char* chars = item.text.chars;
   for (int i = 0; chars[i] != '\0'; ++i) {
-    if (menuColors.firstLetterHotKey != 1 && chars[i] == '&' && look.hotKeyIndex < 0 &&
+    if (!menuColors.firstLetterHotKey && chars[i] == '&' && look.hotKeyIndex < 0 &&
         chars[i + 1] != '\0') {
       look.hotKeyIndex = look.length;
       continue;
@@ -40,7 +39,7 @@ ItemLook LookOf(const MenuItem& item) {
     look.shown[look.length++] = chars[i];
   }
   look.shown[look.length] = '\0';
-  if (menuColors.firstLetterHotKey == 1 && look.length > 0) look.hotKeyIndex = 0;
+  if (menuColors.firstLetterHotKey && look.length > 0) look.hotKeyIndex = 0;
   return look;
 }
 
@@ -59,8 +58,6 @@ char FoldLetter(int key) {
   return key >= 0 && key <= 0xFF ? text::FoldCase(static_cast<char>(key)) : static_cast<char>(key);
 }
 
-bool IsShown(const MenuItem& item) { return item.text.chars[0] != '\0'; }
-
 bool HotKeyMatches(const MenuItem& item, int key) {
   if (item.hotKey != 0 && item.hotKey == key) return true;
   ItemLook look = LookOf(item);
@@ -69,31 +66,16 @@ bool HotKeyMatches(const MenuItem& item, int key) {
   return hot == static_cast<char>(key) || FoldLetter(static_cast<unsigned char>(hot)) == FoldLetter(key);
 }
 
-}  // namespace
-
-void ClearMenuItems() { pending.count = 0; }
-
-void AddMenuItem(int hotKey, int group, int width, int row, int column, const text::FixedText& label) {
-  if (pending.count >= kMaxMenuItems) return;
-  MenuItem& item = pending.items[pending.count];
-  item = MenuItem{};
-  text::CopyText(item.text, label, kMenuItemTextLimit);
-  item.hotKey = hotKey;
-  item.group = group;
-  item.width = width;
-  item.row = row;
-  item.column = column;
-  item.number = ++pending.count;
+void DrawBar(const MenuBar& bar) {
+  for (int i = 0; i < bar.count; ++i) {
+    if (IsShown(bar.items[i])) DrawItem(bar.items[i], false);
+  }
+  DrawItem(bar.items[bar.highlighted], true);
 }
 
-void AddMenuItem(int hotKey, int group, int width, int row, int column, const char* label) {
-  AddMenuItem(hotKey, group, width, row, column, text::LiteralText(label));
-}
-
-int RunMenu(int count, int column, int row) {
-  if (count > pending.count) count = pending.count;
-  MenuItem* items = pending.items;
-  // The bar: each shown item one blank column after the previous one.
+// Lays the items out on the row from the column, each shown item one blank column after the
+// previous one; the count of shown items.
+int LayOutBar(MenuItem* items, int count, int column, int row) {
   int nextColumn = column;
   int shownCount = 0;
   for (int i = 0; i < count; ++i) {
@@ -105,96 +87,110 @@ int RunMenu(int count, int column, int row) {
     nextColumn += items[i].width + 1;
     ++shownCount;
   }
-  if (shownCount == 0) return 0;
+  return shownCount;
+}
 
-  int savedForeground = state.foreground;
-  int savedBackground = state.background;
+// The highlight moves to the next shown item in the direction, round the ends of the bar.
+void Step(MenuBar& bar, int direction) {
+  int i = bar.highlighted;
+  do {
+    i = (i + direction + bar.count) % bar.count;
+  } while (!IsShown(bar.items[i]));
+  bar.highlighted = i;
+  DrawBar(bar);
+}
+
+// A hot key moves the highlight to the next item it belongs to, and picks it where the menu
+// settings say so.
+PickResult TakeHotKey(MenuBar& bar, std::uint16_t key) {
+  for (int n = 1; n <= bar.count; ++n) {
+    int i = (bar.highlighted + n) % bar.count;
+    if (!IsShown(bar.items[i]) || !HotKeyMatches(bar.items[i], key)) continue;
+    bar.highlighted = i;
+    DrawBar(bar);
+    if (!menuColors.hotKeySelects) return PickResult::none;
+    state.escPressed = false;
+    return PickResult::pick;
+  }
+  return PickResult::none;
+}
+
+PickResult HandleMenuKey(MenuBar& bar, std::uint16_t key) {
+  switch (key) {
+    case host::kKeyEnter:
+      return PickResult::pick;
+    case host::kKeyEsc:
+      return PickResult::cancel;
+    case host::kKeyLeft:
+    case host::kKeyShiftTab:
+      Step(bar, -1);
+      return PickResult::none;
+    case host::kKeyRight:
+    case host::kKeyTab:
+      Step(bar, 1);
+      return PickResult::none;
+    case host::kKeyUp:
+    case host::kKeyDown:
+    case host::kKeyHome:
+    case host::kKeyEnd:
+      return PickResult::none;
+    default:
+      return TakeHotKey(bar, key);
+  }
+}
+
+// A left press on an item picks it.
+PickResult HandleMenuPress(MenuBar& bar, const host::InputEvent& event) {
+  if (event.kind != host::InputKind::mousePress || event.button != 0 || !mouse.present) {
+    return PickResult::none;
+  }
+  int i = BarItemAt(bar, event.column, event.row);
+  if (i < 0) return PickResult::none;
+  bar.highlighted = i;
+  DrawBar(bar);
+  state.escPressed = false;
+  return PickResult::pick;
+}
+
+PickResult HandleMenuEvent(MenuBar& bar, const host::InputEvent& event) {
+  if (event.kind == host::InputKind::key) return HandleMenuKey(bar, event.key);
+  return HandleMenuPress(bar, event);
+}
+
+}  // namespace
+
+void ClearMenuItems() { pending.count = 0; }
+
+void AddMenuItem(int hotKey, const text::FixedText& label) {
+  if (pending.count >= kMaxMenuItems) return;
+  MenuItem& item = pending.items[pending.count];
+  item = MenuItem{};
+  text::CopyText(item.text, label, kMenuItemTextLimit);
+  item.hotKey = hotKey;
+  item.number = ++pending.count;
+}
+
+void AddMenuItem(int hotKey, const char* label) { AddMenuItem(hotKey, text::LiteralText(label)); }
+
+int RunMenu(int count, int column, int row) {
+  if (count > pending.count) count = pending.count;
+  if (LayOutBar(pending.items, count, column, row) == 0) return 0;
+
+  Pen pen = SavePen();
   HideCursor();
-  int highlighted = 0;
-  while (!IsShown(items[highlighted])) ++highlighted;
-  auto drawAll = [&]() {
-    for (int i = 0; i < count; ++i) {
-      if (IsShown(items[i])) DrawItem(items[i], false);
-    }
-    DrawItem(items[highlighted], true);
-  };
-  drawAll();
+  MenuBar bar{pending.items, count, 0};
+  while (!IsShown(bar.items[bar.highlighted])) ++bar.highlighted;
+  DrawBar(bar);
   DetectMouse();
   ShowMouse();
 
-  auto step = [&](int direction) {
-    int i = highlighted;
-    do {
-      i = (i + direction + count) % count;
-    } while (!IsShown(items[i]));
-    highlighted = i;
-    drawAll();
-  };
-
-  int result = -1;
-  while (result < 0) {
-    WaitForEvent(-1);
-    if (NextEventIsKey()) {
-      std::uint16_t key = WaitKey();
-      switch (key) {
-        case host::kKeyEnter:
-          result = items[highlighted].number;
-          break;
-        case host::kKeyEsc:
-          result = 0;
-          break;
-        case host::kKeyLeft:
-        case host::kKeyShiftTab:
-          step(-1);
-          break;
-        case host::kKeyRight:
-        case host::kKeyTab:
-          step(1);
-          break;
-        case host::kKeyUp:
-        case host::kKeyDown:
-        case host::kKeyHome:
-        case host::kKeyEnd:
-          break;
-        default:
-          for (int n = 1; n <= count; ++n) {
-            int i = (highlighted + n) % count;
-            if (!IsShown(items[i]) || !HotKeyMatches(items[i], key)) continue;
-            highlighted = i;
-            drawAll();
-            if (menuColors.hotKeySelects == 1) {
-              state.escPressed = false;
-              result = items[i].number;
-            }
-            break;
-          }
-          break;
-      }
-      continue;
-    }
-    host::InputEvent event;
-    if (!TakeMouseEvent(event) || event.kind != host::InputKind::mousePress || event.button != 0 ||
-        !mouse.present) {
-      continue;
-    }
-    for (int i = 0; i < count; ++i) {
-      // An item takes a press from its first column to the column after its last.
-      if (IsShown(items[i]) && event.row == items[i].row && event.column >= items[i].column &&
-          event.column <= items[i].column + items[i].width) {
-        highlighted = i;
-        drawAll();
-        state.escPressed = false;
-        result = items[i].number;
-        break;
-      }
-    }
-  }
-  state.foreground = savedForeground;
-  state.background = savedBackground;
+  PickResult result = PickResult::none;
+  while (result == PickResult::none) result = HandleMenuEvent(bar, WaitEvent());
+  RestorePen(pen);
   RestoreCursor();
   HideMouse();
-  menuColors.shadow = 0;
-  return result;
+  menuColors.shadow = false;
+  return result == PickResult::pick ? bar.items[bar.highlighted].number : 0;
 }
 
 }  // namespace console

@@ -12,16 +12,17 @@ constexpr int kMenuItemTextLimit = 121;  // characters copied into an item's tex
 struct MenuItem {
   text::FixedText text;
   int hotKey = 0;  // key code, 0 for none
-  int group = 0;   // 0: an item of the bar
-  int width = 0;
+  int width = 0;   // where RunMenu lays the item out on the bar
   int row = 0;
   int column = 0;
   int number = 0;
 };
 
 void ClearMenuItems();
-void AddMenuItem(int hotKey, int group, int width, int row, int column, const text::FixedText& label);
-void AddMenuItem(int hotKey, int group, int width, int row, int column, const char* label);
+// Adds an item to the pending bar; hotKey is a key code that picks it besides its hot-key letter
+// (0 for none).
+void AddMenuItem(int hotKey, const text::FixedText& label);
+void AddMenuItem(int hotKey, const char* label);
 
 // Shows the first `count` pending items as a bar from (column, row); the chosen item's
 // number, or 0 on ESC.

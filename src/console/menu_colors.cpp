@@ -2,16 +2,12 @@
 
 #include "console/menu_colors.h"
 
+#include "console/console_state.h"
+
 namespace console {
 
 MenuColors menuColors;
 
-void SetMenuColors(int itemFg, int itemBg, int hotKeyFg, int hotKeyBg, int selectedFg,
-                   int selectedBg, int listFrameFg, int listFrameBg, int hotKeySelects,
-                   int firstLetterHotKey, int unused, int shadow) {
-  menuColors = MenuColors{itemFg,      itemBg,        hotKeyFg,      hotKeyBg,
-                          selectedFg,  selectedBg,    listFrameFg,   listFrameBg,
-                          hotKeySelects, firstLetterHotKey, unused, shadow};
-}
+void SetMenuColors(const MenuColors& colors) { menuColors = colors; }
 
 }  // namespace console

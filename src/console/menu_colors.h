@@ -1,27 +1,26 @@
 // The colours and settings of menus and the file list, and the shadow setting of frames.
 #pragma once
 
+#include "console/screen.h"
+
 namespace console {
 
+// Set with designated initializers, so that a call site names what each colour paints; what
+// it leaves out keeps the start value below.
 struct MenuColors {
-  int itemFg = 7;
-  int itemBg = 0;
-  int hotKeyFg = 7;
-  int hotKeyBg = 0;
-  int selectedFg = 0;
-  int selectedBg = 7;
-  int listFrameFg = 7;
-  int listFrameBg = 0;
-  int hotKeySelects = 0;
-  int firstLetterHotKey = 1;
-  int unused = 1;  // stored and never read
-  int shadow = 0;  // 1: DrawFrame adds a shadow until the next menu or list ends
+  int itemFg = kLightGrey;  // an item of the bar, a line of the list
+  int itemBg = kBlack;
+  int hotKeyFg = kLightGrey;  // an item's hot-key letter
+  int hotKeyBg = kBlack;
+  int selectedFg = kBlack;  // the highlighted item or line
+  int selectedBg = kLightGrey;
+  int listFrameFg = kLightGrey;
+  int listFrameBg = kBlack;
+  bool hotKeySelects = false;     // a hot key picks its item, rather than only moving to it
+  bool firstLetterHotKey = true;  // else the letter after an "&" in the item's text
+  bool shadow = false;            // DrawFrame adds a shadow until the next menu or list ends
 };
 
-extern MenuColors menuColors;
-
-void SetMenuColors(int itemFg, int itemBg, int hotKeyFg, int hotKeyBg, int selectedFg,
-                   int selectedBg, int listFrameFg, int listFrameBg, int hotKeySelects,
-                   int firstLetterHotKey, int unused, int shadow);
+void SetMenuColors(const MenuColors& colors);
 
 }  // namespace console

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/console_state.h"
 #include "console/render.h"
 #include "host/terminal.h"
 
@@ -34,13 +35,11 @@ bool MouseLeftDown(int& column, int& row) {
   return mouse.leftDown;
 }
 
-void SuspendMouse() {
-  if (mouse.present) RenderMouseReporting(false);
-  mouse.leftDown = false;
-}
+// Host switches the reporting itself off and on again around the child, with its other modes;
+// here the button state goes, since the child gets the release.
+void SuspendMouse() { mouse.leftDown = false; }
 
-void ResumeMouse() {
-  if (mouse.present) RenderMouseReporting(true);
-}
+// A press the child received is not the program's: none counts as held afterwards.
+void ResumeMouse() { mouse.leftDown = false; }
 
 }  // namespace console

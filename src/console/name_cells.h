@@ -1,9 +1,24 @@
-// File names on the screen: how many cells a name takes, and drawing it into a row of cells.
+// File names on the screen in the user's encoding: how many cells a name takes, and drawing it
+// into a row of cells or at the cursor.
 #pragma once
 
 #include <cstdint>
 
+#include "console/screen.h"
+
 namespace console {
+
+// One character of a name as the screen shows it: its cell, and how many cells and bytes of
+// the name it takes. In a UTF-8 locale a well-formed character shows as itself (a wide one in two
+// cells, one of no width as a placeholder); any other byte, and every control, as the code page
+// 437 glyph of the byte. In another locale a byte above 127 or a control shows as '?'.
+struct NameGlyph {
+  Cell cell;
+  int cells = 1;
+  int bytes = 1;
+};
+// The glyph at the start of a non-empty name.
+NameGlyph NextNameGlyph(const char* name, std::uint8_t attribute, bool highlight = false);
 
 // The cells the whole name takes on the screen.
 int NameWidth(const char* name);

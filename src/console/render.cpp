@@ -9,25 +9,54 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/console_state.h"
 #include "host/cp437.h"
+#include "host/locale.h"
 #include "host/terminal.h"
+#include "host/utf8.h"
 
 namespace console {
 namespace {
 
 struct ShownCell {
-  std::uint8_t character = ' ';
-  std::uint8_t attribute = 0;
+  Cell cell;
   bool known = false;
 };
 
 // DOS colour order to ANSI order: blue and red, cyan and brown change places.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+struct Rgb {
+  int red, green, blue;
+};
+
+// The VGA text-mode palette, by DOS colour: 0 and 170 for the dark colours (brown's green is
+// 85), 85 and 255 for the bright ones.
+constexpr Rgb kVgaColour[16] = {
+    {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+// The nearest colour of the 256-colour cube (16 + 36r + 6g + b at levels 0, 95, 135, 175, 215,
+// 255) or grey ramp (232-255 at 8 + 10k) to each VGA colour, by squared distance.
+constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
+
 struct Pen {
   bool known = false;
   std::uint8_t attribute = 0;
+  bool highlight = false;  // shown in reverse video, on a monochrome terminal only
+};
+
+// The terminal's alternate character set, for line drawing where the locale is not UTF-8.
+struct LineDrawing {
+  bool read = false;
+  char shown[128] = {};  // what the terminal shows for each VT100 letter; 0 where it lacks one
+  std::string enter, exit, enable;
+  bool on = false;       // the set is selected now
+  bool enabled = false;  // the enabling string went out since the terminal's state was last lost
 };
 
 struct Renderer {
@@ -36,12 +65,14 @@ struct Renderer {
   std::string out;
   int terminalColumns = kMinColumns;
   int terminalRows = kMinRows;
+  ColourMode colourMode = ColourMode::palette16;
   Pen pen;
   int cursorColumn = -1;  // 0-based where the terminal's cursor is; -1 unknown
   int cursorRow = -1;
-  int cursorHidden = -1;  // -1 unknown
   bool eraseChecked = false;
   bool eraseWithBackground = false;
+  bool clearOutside = false;  // the terminal's cells beyond the grid wait to be cleared
+  LineDrawing lineDrawing;
 };
 
 Renderer renderer;
@@ -56,6 +87,8 @@ int VisibleColumns() {
 }
 int VisibleRows() { return renderer.terminalRows < state.rows ? renderer.terminalRows : state.rows; }
 
+ColourMode Mode() { return state.monochrome ? ColourMode::monochrome : renderer.colourMode; }
+
 void AppendNumber(int number) {
   char digits[12];
   int length = std::snprintf(digits, sizeof digits, "%d", number);
@@ -66,6 +99,30 @@ void AppendParameter(bool& first, int number) {
   if (!first) renderer.out += ';';
   first = false;
   AppendNumber(number);
+}
+
+// One colour's SGR parameters in the terminal's colour mode.
+void AppendColour(bool& first, int colour, bool background) {
+  switch (renderer.colourMode) {
+    case ColourMode::indexed256:
+      AppendParameter(first, background ? 48 : 38);
+      AppendParameter(first, 5);
+      AppendParameter(first, kNearest256[colour]);
+      return;
+    case ColourMode::direct:
+      AppendParameter(first, background ? 48 : 38);
+      AppendParameter(first, 2);
+      AppendParameter(first, kVgaColour[colour].red);
+      AppendParameter(first, kVgaColour[colour].green);
+      AppendParameter(first, kVgaColour[colour].blue);
+      return;
+    case ColourMode::palette16:
+    case ColourMode::monochrome:
+      break;
+  }
+  int ansi = kAnsiColour[colour & 7];
+  bool bright = (colour & 8) != 0;
+  AppendParameter(first, (background ? (bright ? 100 : 40) : (bright ? 90 : 30)) + ansi);
 }
 
 void SetPenColour(std::uint8_t attribute) {
@@ -79,32 +136,31 @@ void SetPenColour(std::uint8_t attribute) {
   bool first = true;
   renderer.out += "\x1b[";
   if (!known) AppendParameter(first, 0);
-  if (!known || foreground != oldForeground) {
-    int ansi = kAnsiColour[foreground & 7];
-    AppendParameter(first, (foreground & 8) != 0 ? 90 + ansi : 30 + ansi);
-  }
-  if (!known || background != oldBackground) AppendParameter(first, 40 + kAnsiColour[background]);
+  if (!known || foreground != oldForeground) AppendColour(first, foreground, false);
+  if (!known || background != oldBackground) AppendColour(first, background, true);
   if (blink && (!known || !oldBlink)) AppendParameter(first, 5);
   if (!blink && known && oldBlink) AppendParameter(first, 25);
   renderer.out += 'm';
 }
 
 // A monochrome terminal gets no colours: bright foregrounds as bold, the underline
-// attribute (foreground 1) as underline, black on light grey as reverse, and blink.
+// attribute (foreground 1) as underline, black on light grey as reverse, and blink. A highlight
+// turns reverse video over, so that the selection shows.
 struct MonoPen {
   bool bold, underline, reverse, blink;
 };
 
-MonoPen MonoOf(std::uint8_t attribute) {
+MonoPen MonoOf(std::uint8_t attribute, bool highlight) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
-  return MonoPen{foreground >= 9, foreground == kBlue, foreground == kBlack && background == kLightGrey,
+  bool reverse = foreground == kBlack && background == kLightGrey;
+  return MonoPen{foreground >= 9, foreground == kBlue, reverse != highlight,
                  (attribute & kBlinkBit) != 0};
 }
 
-void SetPenMono(std::uint8_t attribute) {
-  MonoPen now = MonoOf(attribute);
-  MonoPen old = MonoOf(renderer.pen.attribute);
+void SetPenMono(std::uint8_t attribute, bool highlight) {
+  MonoPen now = MonoOf(attribute, highlight);
+  MonoPen old = MonoOf(renderer.pen.attribute, renderer.pen.highlight);
   bool known = renderer.pen.known;
   if (known && now.bold == old.bold && now.underline == old.underline &&
       now.reverse == old.reverse && now.blink == old.blink) {
@@ -124,15 +180,21 @@ void SetPenMono(std::uint8_t attribute) {
   renderer.out += 'm';
 }
 
-void SetPen(std::uint8_t attribute) {
-  if (renderer.pen.known && renderer.pen.attribute == attribute) return;
-  if (state.monochrome) {
-    SetPenMono(attribute);
+void SetPen(const Cell& cell) {
+  bool mono = Mode() == ColourMode::monochrome;
+  bool highlight = mono && cell.highlight;
+  if (renderer.pen.known && renderer.pen.attribute == cell.attribute &&
+      renderer.pen.highlight == highlight) {
+    return;
+  }
+  if (mono) {
+    SetPenMono(cell.attribute, highlight);
   } else {
-    SetPenColour(attribute);
+    SetPenColour(cell.attribute);
   }
   renderer.pen.known = true;
-  renderer.pen.attribute = attribute;
+  renderer.pen.attribute = cell.attribute;
+  renderer.pen.highlight = highlight;
 }
 
 void CursorTo(int column0, int row0) {
@@ -166,20 +228,149 @@ void AdvanceTerminalCursor() {
   if (renderer.cursorColumn >= renderer.terminalColumns) renderer.cursorColumn = -1;
 }
 
-void SendCell(int column0, int row0, const Cell& cell) {
-  CursorTo(column0, row0);
-  SetPen(cell.attribute);
-  char glyph[4];
-  std::size_t length = host::Cp437ToUtf8(cell.character, glyph);
-  renderer.out.append(glyph, length);
-  renderer.shown[IndexOf(column0, row0)] = ShownCell{cell.character, cell.attribute, true};
-  AdvanceTerminalCursor();
+// Terminfo strings may carry padding ("$<5>"), which is a delay, not bytes to send.
+std::string WithoutPadding(const char* capability) {
+  std::string result;
+  if (capability == nullptr) return result;
+  for (const char* c = capability; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = c + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        c = end;
+        continue;
+      }
+    }
+    result += *c;
+  }
+  return result;
 }
 
+void ReadLineDrawing() {
+  LineDrawing& drawing = renderer.lineDrawing;
+  if (drawing.read) return;
+  drawing.read = true;
+  drawing.enter = WithoutPadding(host::TerminalString(host::TerminfoString::smacs));
+  drawing.exit = WithoutPadding(host::TerminalString(host::TerminfoString::rmacs));
+  drawing.enable = WithoutPadding(host::TerminalString(host::TerminfoString::enacs));
+  if (drawing.enter.empty() || drawing.exit.empty()) return;
+  // Pairs of a VT100 letter and what this terminal sends for it in its alternate set.
+  const char* pairs = host::TerminalString(host::TerminfoString::acsc);
+  for (; pairs != nullptr && pairs[0] != '\0' && pairs[1] != '\0'; pairs += 2) {
+    auto letter = static_cast<unsigned char>(pairs[0]);
+    auto shown = static_cast<unsigned char>(pairs[1]);
+    // A printable byte only: nothing of the set may reach the terminal as a control.
+    if (letter < 128 && shown > 32 && shown < 127) drawing.shown[letter] = static_cast<char>(shown);
+  }
+}
+
+void EnterLineDrawing() {
+  LineDrawing& drawing = renderer.lineDrawing;
+  if (drawing.on) return;
+  if (!drawing.enabled) {
+    renderer.out += drawing.enable;
+    drawing.enabled = true;
+  }
+  renderer.out += drawing.enter;
+  drawing.on = true;
+}
+
+void LeaveLineDrawing() {
+  LineDrawing& drawing = renderer.lineDrawing;
+  if (!drawing.on) return;
+  renderer.out += drawing.exit;
+  drawing.on = false;
+}
+
+// A glyph for a terminal without UTF-8: a line through the alternate character set where the
+// terminal has it, else a look-alike; a character of a name that is no ASCII shows as '?'.
+void AppendGlyphWithoutUtf8(const Cell& cell) {
+  if (cell.unicode != 0) {
+    LeaveLineDrawing();
+    renderer.out += '?';
+    return;
+  }
+  ReadLineDrawing();
+  char letter = host::Cp437LineDrawingLetter(cell.character);
+  char shown = letter != 0 ? renderer.lineDrawing.shown[static_cast<unsigned char>(letter)] : '\0';
+  if (shown != '\0') {
+    EnterLineDrawing();
+    renderer.out += shown;
+    return;
+  }
+  LeaveLineDrawing();
+  renderer.out += host::Cp437LookAlike(cell.character);
+}
+
+void AppendGlyph(const Cell& cell) {
+  if (!host::LocaleIsUtf8()) {
+    AppendGlyphWithoutUtf8(cell);
+    return;
+  }
+  char glyph[4];
+  std::size_t length = cell.unicode != 0 ? host::EncodeUtf8(cell.unicode, glyph)
+                                         : host::Cp437ToUtf8(cell.character, glyph);
+  renderer.out.append(glyph, length);
+}
+
+bool IsWideLeft(const std::vector<Cell>& cells, int column0, int row0) {
+  return column0 + 1 < state.columns && cells[IndexOf(column0 + 1, row0)].wideRight;
+}
+
+bool ShownWideRight(int column0, int row0) {
+  const ShownCell& shown = renderer.shown[IndexOf(column0, row0)];
+  return shown.known && shown.cell.wideRight;
+}
+
+// The terminal blanked a cell (the other half of a wide character written over): it must be
+// sent again.
+void LoseShownCell(int column0, int row0) {
+  std::size_t index = IndexOf(column0, row0);
+  renderer.shown[index].known = false;
+  renderer.changed[index] = 1;
+}
+
+// Sends the grid's cell (a wide character with its right half) and records what the terminal
+// shows now. Returns the column to go on from: the next one, or one to the left when the write
+// broke a wide character there.
+int SendCell(int column0, int row0) {
+  std::size_t index = IndexOf(column0, row0);
+  const Cell& cell = state.cells[index];
+  bool wide = cell.unicode != 0 && IsWideLeft(state.cells, column0, row0);
+  int last = wide ? column0 + 1 : column0;
+  int next = last + 1;
+  // Writing over half of a wide character makes the terminal blank its other half.
+  if (column0 > 0 && ShownWideRight(column0, row0)) {
+    LoseShownCell(column0 - 1, row0);
+    next = column0 - 1;
+  }
+  if (last + 1 < state.columns && ShownWideRight(last + 1, row0)) LoseShownCell(last + 1, row0);
+  CursorTo(column0, row0);
+  SetPen(cell);
+  if (wide && last >= renderer.terminalColumns) {
+    // Half of it would lie beyond the terminal's edge and wrap: a blank stands in for it.
+    renderer.out += ' ';
+  } else {
+    AppendGlyph(cell);
+  }
+  renderer.shown[index] = ShownCell{cell, true};
+  AdvanceTerminalCursor();
+  if (wide) {
+    renderer.shown[index + 1] = ShownCell{state.cells[index + 1], true};
+    renderer.changed[index + 1] = 0;
+    if (renderer.cursorColumn >= 0) AdvanceTerminalCursor();
+  }
+  return next;
+}
+
+// Whether the terminal shows the cell otherwise than the grid holds it.
 bool NeedsSending(std::size_t index) {
   const ShownCell& shown = renderer.shown[index];
   const Cell& cell = state.cells[index];
-  return !shown.known || shown.character != cell.character || shown.attribute != cell.attribute;
+  if (!shown.known) return true;
+  if (Mode() == ColourMode::monochrome) return !(shown.cell == cell);
+  return shown.cell.character != cell.character || shown.cell.attribute != cell.attribute ||
+         shown.cell.unicode != cell.unicode || shown.cell.wideRight != cell.wideRight;
 }
 
 bool ErasesWithBackground() {
@@ -193,11 +384,15 @@ bool ErasesWithBackground() {
 // Where the rest of a row is blanks of one attribute that all need sending (or already
 // show), one erase-to-end-of-line does the work of many blanks.
 bool TryEraseRest(int column0, int row0) {
-  if (state.monochrome || !ErasesWithBackground() || renderer.terminalColumns != state.columns) {
+  if (Mode() == ColourMode::monochrome || !ErasesWithBackground() ||
+      renderer.terminalColumns != state.columns || ShownWideRight(column0, row0)) {
     return false;
   }
   const Cell& first = state.cells[IndexOf(column0, row0)];
-  if (first.character != ' ' || (first.attribute & kBlinkBit) != 0) return false;
+  if (first.character != ' ' || first.unicode != 0 || first.wideRight ||
+      (first.attribute & kBlinkBit) != 0) {
+    return false;
+  }
   int toSend = 0;
   for (int column = column0; column < state.columns; ++column) {
     std::size_t index = IndexOf(column, row0);
@@ -208,33 +403,81 @@ bool TryEraseRest(int column0, int row0) {
   }
   if (toSend < 6) return false;
   CursorTo(column0, row0);
-  SetPen(first.attribute);
+  SetPen(first);
   renderer.out += "\x1b[K";
   for (int column = column0; column < state.columns; ++column) {
     std::size_t index = IndexOf(column, row0);
-    renderer.shown[index] = ShownCell{' ', first.attribute, true};
+    renderer.shown[index] = ShownCell{first, true};
     renderer.changed[index] = 0;
   }
   return true;
 }
 
-// Appends the changed cells to the output buffer.
+// Blanks of the screen's colours: the terminal's cells beyond the grid after a resize, so that
+// nothing the terminal kept or rewrapped stays there.
+void ClearOutsideGrid() {
+  renderer.clearOutside = false;
+  Cell blank{' ', MakeAttribute(state.baseForeground, state.baseBackground)};
+  bool erase = Mode() != ColourMode::monochrome && ErasesWithBackground();
+  if (renderer.terminalColumns > state.columns) {
+    int width = renderer.terminalColumns - state.columns;
+    for (int row0 = 0; row0 < VisibleRows(); ++row0) {
+      CursorTo(state.columns, row0);
+      SetPen(blank);
+      if (erase) {
+        renderer.out += "\x1b[K";
+      } else {
+        renderer.out.append(static_cast<std::size_t>(width), ' ');
+        renderer.cursorColumn = -1;
+      }
+    }
+  }
+  if (renderer.terminalRows > state.rows) {
+    if (erase) {
+      CursorTo(0, state.rows);
+      SetPen(blank);
+      renderer.out += "\x1b[J";
+      return;
+    }
+    for (int row0 = state.rows; row0 < renderer.terminalRows; ++row0) {
+      CursorTo(0, row0);
+      SetPen(blank);
+      renderer.out.append(static_cast<std::size_t>(renderer.terminalColumns), ' ');
+      renderer.cursorColumn = -1;
+    }
+  }
+}
+
+// Appends the changed cells to the output buffer. The terminal is left in its usual character
+// set after every batch, so that nothing else ever writes in line-drawing letters.
 void ComposeChanges() {
+  if (renderer.clearOutside) ClearOutsideGrid();
   int rows = VisibleRows();
   int columns = VisibleColumns();
   for (int row0 = 0; row0 < rows; ++row0) {
-    for (int column0 = 0; column0 < columns; ++column0) {
+    int column0 = 0;
+    while (column0 < columns) {
       std::size_t index = IndexOf(column0, row0);
-      if (renderer.changed[index] == 0) continue;
+      if (renderer.changed[index] == 0) {
+        ++column0;
+        continue;
+      }
       if (!NeedsSending(index)) {
         renderer.changed[index] = 0;
+        ++column0;
         continue;
       }
       if (TryEraseRest(column0, row0)) break;
       renderer.changed[index] = 0;
-      SendCell(column0, row0, state.cells[index]);
+      // The right half of a wide character goes out with its left half.
+      if (state.cells[index].wideRight && column0 > 0) {
+        --column0;
+        renderer.changed[IndexOf(column0, row0)] = 0;
+      }
+      column0 = SendCell(column0, row0);
     }
   }
+  LeaveLineDrawing();
 }
 
 void ParkCursor() {
@@ -245,26 +488,44 @@ void ParkCursor() {
   CursorTo(column0, row0);
 }
 
+// Host holds whether the cursor is hidden; the bytes go out in order with the cells.
 void SetCursorHidden(bool hiddenWanted) {
-  int hidden = hiddenWanted ? 1 : 0;
-  if (renderer.cursorHidden == hidden) return;
-  renderer.out += hidden != 0 ? "\x1b[?25l" : "\x1b[?25h";
-  renderer.cursorHidden = hidden;
-  host::NoteCursorHidden(hiddenWanted);
+  if (host::ModeOn(host::TerminalMode::hiddenCursor) == hiddenWanted) return;
+  renderer.out += host::SwitchMode(host::TerminalMode::hiddenCursor, hiddenWanted);
 }
 
-// Sends what is queued in one write.
+// The lowest row of the terminal that shows something (a glyph, a background other than black,
+// or what a child left there), so that an end by a signal leaves the cursor below it.
+int LastDrawnRow() {
+  int rows = VisibleRows();
+  int columns = VisibleColumns();
+  for (int row0 = rows - 1; row0 >= 0; --row0) {
+    for (int column0 = 0; column0 < columns; ++column0) {
+      const ShownCell& shown = renderer.shown[IndexOf(column0, row0)];
+      if (!shown.known || shown.cell.character != ' ' || shown.cell.unicode != 0 ||
+          ((shown.cell.attribute >> 4) & 0x07) != 0) {
+        return row0 + 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// Sends what is queued in one write. A refused write marks the terminal lost in host, and the
+// next wait for input ends the program.
 void WritePending() {
   if (renderer.out.empty()) return;
+  host::SetParkRow(LastDrawnRow(), renderer.terminalRows);
   host::WriteOutput(renderer.out.data(), renderer.out.size());
   renderer.out.clear();
 }
 
 void ForgetTerminalState() {
+  renderer.lineDrawing.on = false;
+  renderer.lineDrawing.enabled = false;
   renderer.pen.known = false;
   renderer.cursorColumn = -1;
   renderer.cursorRow = -1;
-  renderer.cursorHidden = -1;
 }
 
 }  // namespace
@@ -275,6 +536,11 @@ void ResetRenderer() {
   renderer.changed.assign(count, 0);
   if (renderer.out.capacity() < 8192) renderer.out.reserve(8192);
   ForgetTerminalState();
+}
+
+void SetColourMode(ColourMode mode) {
+  if (mode != renderer.colourMode) renderer.pen.known = false;
+  renderer.colourMode = mode;
 }
 
 void MarkChanged(int column, int row) { renderer.changed[IndexOf(column - 1, row - 1)] = 1; }
@@ -290,7 +556,7 @@ void RenderScroll(std::uint8_t fillAttribute) {
   int lastRow0 = state.rows - 1;
   if (renderer.cursorRow != lastRow0 || renderer.cursorColumn < 0) CursorTo(0, lastRow0);
   // The line scrolled in takes the current background colour.
-  SetPen(fillAttribute);
+  SetPen(Cell{' ', fillAttribute});
   renderer.out += '\n';
   renderer.cursorColumn = -1;
   std::size_t width = static_cast<std::size_t>(state.columns);
@@ -298,10 +564,10 @@ void RenderScroll(std::uint8_t fillAttribute) {
     renderer.shown[i] = renderer.shown[i + width];
     renderer.changed[i] = renderer.changed[i + width];
   }
-  bool filled = ErasesWithBackground() && !state.monochrome;
+  bool filled = ErasesWithBackground() && Mode() != ColourMode::monochrome;
   for (int column0 = 0; column0 < state.columns; ++column0) {
     std::size_t index = IndexOf(column0, lastRow0);
-    renderer.shown[index] = ShownCell{' ', fillAttribute, filled};
+    renderer.shown[index] = ShownCell{Cell{' ', fillAttribute}, filled};
     renderer.changed[index] = filled ? 0 : 1;
   }
 }
@@ -313,8 +579,7 @@ void RenderBell() {
 
 void RenderMouseReporting(bool on) {
   ComposeChanges();
-  renderer.out += on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l";
-  host::NoteMouseReporting(on);
+  renderer.out += host::SwitchMode(host::TerminalMode::mouseReporting, on);
 }
 
 void Flush() {
@@ -324,10 +589,10 @@ void Flush() {
   WritePending();
 }
 
+// The cursor is shown and the mouse switched off by host, as it undoes the modes for the child.
 void PrepareTerminalForChild() {
   ComposeChanges();
   ParkCursor();
-  SetCursorHidden(false);
   WritePending();
 }
 
@@ -340,8 +605,11 @@ void ForgetTerminalContents() {
 void RepaintAll() {
   for (auto& cell : renderer.shown) cell.known = false;
   for (auto& flag : renderer.changed) flag = 1;
+  renderer.clearOutside = true;
   ForgetTerminalState();
-  if (host::MouseReportingOn()) renderer.out += "\x1b[?1000h\x1b[?1006h";
+  // A stop gave the terminal back with the modes undone; a resize changed none, and sending
+  // them again costs a few bytes.
+  renderer.out += host::ModesAgain();
 }
 
 void SetTerminalSize(int columns, int rows) {

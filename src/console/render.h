@@ -6,6 +6,11 @@
 
 namespace console {
 
+// How colours reach the terminal: the 16 palette colours, the nearest of 256 colours, the exact
+// VGA values, or none at all (bold, underline and reverse video instead).
+enum class ColourMode { palette16, indexed256, direct, monochrome };
+void SetColourMode(ColourMode mode);
+
 // Sizes the renderer's record for a new grid; every cell counts as unknown.
 void ResetRenderer();
 // A cell of the grid changed (1-based).
@@ -22,7 +27,8 @@ void PrepareTerminalForChild();
 // A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
 // later changes go out cell by cell.
 void ForgetTerminalContents();
-// The terminal was resized or resumed: paint the whole grid again, clipped to its size.
+// The terminal was resized or resumed: paint the whole grid again, clipped to its size, and
+// blank the terminal's cells beyond the grid in the screen's colours.
 void RepaintAll();
 // The part of the grid the terminal can show.
 void SetTerminalSize(int columns, int rows);

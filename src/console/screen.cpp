@@ -4,8 +4,11 @@
 #include "console/screen.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "console/console_state.h"
 #include "console/render.h"
+#include "host/locale.h"
 #include "host/terminal.h"
 
 namespace console {
@@ -26,9 +29,30 @@ bool InGrid(int column, int row) {
   return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
 }
 
+// A wide character takes two cells: before either half is written over, the other half becomes
+// a blank in the same colours, so the grid never holds half a character.
+static void BreakWideCharacter(int column, int row) {
+  Cell& cell = CellAt(column, row);
+  if (cell.wideRight && column > 1) {
+    Cell& left = CellAt(column - 1, row);
+    left = Cell{' ', left.attribute, left.highlight};
+    MarkChanged(column - 1, row);
+  }
+  if (column < state.columns && CellAt(column + 1, row).wideRight) {
+    Cell& right = CellAt(column + 1, row);
+    right = Cell{' ', right.attribute, right.highlight};
+    MarkChanged(column + 1, row);
+  }
+}
+
 void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute, bool highlight) {
+  PutWholeCell(column, row, Cell{character, attribute, highlight});
+}
+
+void PutWholeCell(int column, int row, const Cell& cell) {
   if (!InGrid(column, row)) return;
-  CellAt(column, row) = Cell{character, attribute, highlight};
+  BreakWideCharacter(column, row);
+  CellAt(column, row) = cell;
   MarkChanged(column, row);
 }
 
@@ -40,20 +64,38 @@ static bool NoColourWanted() {
   return colours != host::kUnknownTerminal && colours < 8;
 }
 
+static bool DirectColourAnnounced() {
+  const char* colourTerm = std::getenv("COLORTERM");
+  if (colourTerm != nullptr &&
+      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+    return true;
+  }
+  return host::TerminalHasDirectColour();
+}
+
+static ColourMode DetectColourMode() {
+  if (state.monochrome) return ColourMode::monochrome;
+  if (DirectColourAnnounced()) return ColourMode::direct;
+  if (host::TerminalColourCount() >= 256) return ColourMode::indexed256;
+  return ColourMode::palette16;
+}
+
 void DetectScreen() {
   host::TerminalSize size;
   int columns = kMinColumns;
   int rows = kMinRows;
   if (host::QueryTerminalSize(size)) {
     columns = size.columns < kMinColumns ? kMinColumns : size.columns;
-    // Like the BIOS rule: the terminal's own height when it has 22 rows or more, else 25.
-    rows = size.rows >= 22 ? size.rows : kMinRows;
-    if (rows < kMinRows) rows = kMinRows;
+    // Like the BIOS rule: the terminal's own height when it has 22 rows or more, else 25. A
+    // shorter or narrower terminal shows the part of the grid that fits.
+    rows = size.rows >= kLeastTerminalRows ? size.rows : kMinRows;
     SetTerminalSize(size.columns, size.rows);
   } else {
     SetTerminalSize(kMinColumns, kMinRows);
   }
+  host::ReadLocale();
   state.monochrome = NoColourWanted();
+  SetColourMode(DetectColourMode());
   if (columns != state.columns || rows != state.rows || state.cells.empty()) {
     state.columns = columns;
     state.rows = rows;
@@ -63,6 +105,9 @@ void DetectScreen() {
     ResetRenderer();
   }
 }
+
+int ScreenColumns() { return state.columns; }
+int ScreenRows() { return state.rows; }
 
 void InitConsole() { host::StartTerminal(); }
 
@@ -133,17 +178,33 @@ static void AdvanceCursor() {
 }
 
 void PutCharacter(std::uint8_t character, std::uint8_t attribute) {
-  Cell& cell = CellAt(state.cursorColumn, state.cursorRow);
-  cell = Cell{character, attribute};
+  PutWholeCellAtCursor(Cell{character, attribute});
+}
+
+void PutWholeCellAtCursor(const Cell& cell) {
+  BreakWideCharacter(state.cursorColumn, state.cursorRow);
+  CellAt(state.cursorColumn, state.cursorRow) = cell;
   MarkChanged(state.cursorColumn, state.cursorRow);
   AdvanceCursor();
 }
 
 void PutCharacterKeepColours(std::uint8_t character) {
+  BreakWideCharacter(state.cursorColumn, state.cursorRow);
   Cell& cell = CellAt(state.cursorColumn, state.cursorRow);
   cell.character = character;
+  cell.unicode = 0;
+  cell.wideRight = false;
   MarkChanged(state.cursorColumn, state.cursorRow);
   AdvanceCursor();
+}
+
+Pen SavePen() { return Pen{state.foreground, state.background, state.blink, state.reverse}; }
+
+void RestorePen(const Pen& saved) {
+  state.foreground = saved.foreground;
+  state.background = saved.background;
+  state.blink = saved.blink;
+  state.reverse = saved.reverse;
 }
 
 void HideCursor() { state.cursorHidden = true; }

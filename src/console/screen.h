@@ -3,14 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "text/fixed_text.h"
 
 namespace console {
 
 constexpr int kMinColumns = 80;
-constexpr int kMinRows = 25;
+constexpr int kMinRows = 25;  // the rows of a terminal shorter than 22 rows
+constexpr int kLeastTerminalRows = 22;  // a terminal this high or higher gives the grid its height
 constexpr int kBlinkBit = 128;
 constexpr std::uint8_t kShadowAttribute = 0x08;  // dark grey on black
 constexpr std::uint8_t kPlainAttribute = 0x07;   // light grey on black
@@ -27,33 +27,21 @@ struct Cell {
   // The highlighted item of a menu or line of the list: shown in reverse video where the
   // terminal has no colours, so that the selection can be seen.
   bool highlight = false;
+  // A character of a file name shown in the user's encoding instead of `character` (0: the cell
+  // shows its code page 437 byte).
+  char32_t unicode = 0;
+  // The right half of the wide character in the cell to the left; it shows nothing itself.
+  bool wideRight = false;
   bool operator==(const Cell&) const = default;
 };
-
-struct ConsoleState {
-  int columns = kMinColumns;
-  int rows = kMinRows;
-  bool monochrome = false;
-  int foreground = kLightGrey;  // current pair
-  int background = kBlack;
-  int baseForeground = kLightGrey;
-  int baseBackground = kBlack;
-  bool blink = false;
-  bool reverse = false;
-  bool baseForegroundTaken = false;
-  int cursorColumn = 1;  // 1-based
-  int cursorRow = 1;
-  bool cursorHidden = false;
-  bool escPressed = false;
-  std::vector<Cell> cells;  // rows x columns, row by row
-};
-
-extern ConsoleState state;
 
 std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
 Cell& CellAt(int column, int row);  // 1-based, inside the grid
 
 void DetectScreen();
+// The size of the screen as the last DetectScreen found it.
+int ScreenColumns();
+int ScreenRows();
 void InitConsole();
 void ClearScreen(int foreground, int background);
 void ClearScreenPlain();
@@ -63,11 +51,13 @@ void WriteText(const text::FixedText& source);
 void WriteText(const char* literal);
 void WritePlain(const text::FixedText& source);
 void WritePlain(const char* literal);
-// Writes each byte as the character it is in code page 437, in the current colours: no tags,
-// no expansion, no control characters (a file name shows as it is).
+// Writes a file name at the cursor in the current colours, its characters in the user's
+// encoding as the file list shows them: no tags, no expansion, no control characters.
 void WriteVerbatim(const char* bytes);
 void ResetTextColors();
-void DrawFrame(int style, int foreground, int background, int height, int width, int column,
+enum class FrameStyle { single, double_ };
+// A blanked box with a border in the given colours, from its top-left corner (column, row).
+void DrawFrame(FrameStyle style, int foreground, int background, int height, int width, int column,
                int row);
 void HideCursor();
 void RestoreCursor();
@@ -77,6 +67,11 @@ bool InGrid(int column, int row);
 // Sets one cell, when it lies inside the grid; the cursor does not move.
 void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute,
              bool highlight = false);
+
+// Sets one whole cell (a character of a name, say), when it lies inside the grid.
+void PutWholeCell(int column, int row, const Cell& cell);
+// Puts a whole cell at the cursor and advances the cursor as PutCharacter does.
+void PutWholeCellAtCursor(const Cell& cell);
 
 // Puts one character at the cursor with the given attribute and advances the cursor, as the
 // teletype does: to the next row past the last column, scrolling after the bottom-right cell.

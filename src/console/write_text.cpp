@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "console/console_state.h"
+#include "console/name_cells.h"
 #include "console/render.h"
-#include "console/screen.h"
 #include "text/ascii_case.h"
 
 namespace console {
@@ -185,7 +186,21 @@ void WriteText(const char* literal) { WriteText(text::LiteralText(literal)); }
 
 void WriteVerbatim(const char* bytes) {
   std::uint8_t attribute = MakeAttribute(state.foreground, state.background, state.blink);
-  for (; *bytes != '\0'; ++bytes) PutCharacter(static_cast<std::uint8_t>(*bytes), attribute);
+  while (*bytes != '\0') {
+    NameGlyph glyph = NextNameGlyph(bytes, attribute);
+    bytes += glyph.bytes;
+    if (glyph.cells == 1) {
+      PutWholeCellAtCursor(glyph.cell);
+      continue;
+    }
+    // A wide character never starts in the last column: it goes on the next row, as the name
+    // would wrap.
+    if (state.cursorColumn == state.columns) PutCharacter(' ', attribute);
+    PutWholeCellAtCursor(glyph.cell);
+    Cell right{' ', attribute};
+    right.wideRight = true;
+    PutWholeCellAtCursor(right);
+  }
 }
 
 void WritePlain(const text::FixedText& source) { WritePlainBytes(source.chars); }

@@ -6,6 +6,5 @@ namespace front {
 
 AppState appState;
 text::FixedText workText;
-text::FixedText workText2;
 
 }  // namespace front

@@ -31,6 +31,5 @@ extern AppState appState;
 // Scratch texts for composing a display copy, a label, an operand or a command line; every
 // step fills one before it reads it.
 extern text::FixedText workText;
-extern text::FixedText workText2;
 
 }  // namespace front

@@ -6,11 +6,16 @@
 #include "front/app_state.h"
 
 namespace front {
+namespace {
+
+// A bar item is picked by its first letter only.
+constexpr int kNoHotKey = 0;
+
+}  // namespace
 
 void AddBarItem(const char* label) {
   text::AssignText(workText, label);
-  // No hot-key code, a bar item; RunMenu lays bar items out itself, so 3, 2, 1 do nothing.
-  console::AddMenuItem(0, 0, 3, 2, 1, workText);
+  console::AddMenuItem(kNoHotKey, workText);
 }
 
 }  // namespace front

@@ -19,8 +19,24 @@ constexpr int kConfirmationTicks = 182;  // about ten seconds
 TextFile configurationReader;
 TextFile configurationWriter;
 
-// A command whose expansion is empty (one naming only an unset variable, say) counts as empty.
-bool IsEmptyCommand(const text::FixedText& command) { return text::CompareText(command, "") == 0; }
+// A command whose expansion is empty (one naming only an unset variable, say) or holds only
+// blanks and tabs counts as empty: the shell would run the picked file itself.
+bool IsEmptyCommand(const text::FixedText& command) {
+  const text::FixedText expanded = text::ExpandText(command, text::TildeRule::resolved);
+  for (const char* c = expanded.chars; *c != '\0'; ++c) {
+    if (*c != ' ' && *c != '\t') return false;
+  }
+  return true;
+}
+
+// A vorlix.cnf that exists but cannot be read is said so, not taken silently as an empty one;
+// the commands are then filled as for empty lines, and the file is left alone.
+void ConfigurationUnreadable() {
+  console::ClearScreen(console::kBrightWhite, console::kBlue);
+  PrintLine(10, 5, "Configuration file VORLIX.CNF could not be read.");
+  PrintLine(10, 6, "Its commands are filled in for this run; the file is left as it is.");
+  console::DelayTicks(kConfirmationTicks);
+}
 
 void NoTextEditor() {
   console::ClearScreen(console::kYellow, console::kRed);
@@ -47,7 +63,10 @@ void LoadConfiguration() {
     SetupHelpScreen();
     return;
   }
-  OpenTextFile(kConfigurationName, "r", configurationReader);
+  if (!OpenTextFile(kConfigurationName, "r", configurationReader)) {
+    ConfigurationUnreadable();
+    return;
+  }
   text::FixedText* lines[] = {&appState.textEditorCommand, &appState.ansiEditorCommand,
                               &appState.viewerCommand};
   for (text::FixedText* line : lines) {

@@ -3,6 +3,9 @@
 
 #include "front/launch.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/screen.h"
@@ -21,7 +24,7 @@ constexpr const char* kCompilerCommand = "CS.EXE ";
 
 // The two choice menus differ in their second item, its action, and the quit item's case.
 PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char* quitItem) {
-  console::DrawFrame(1, console::kBrightCyan, console::kCyan, 3, 45, 28, 11);
+  console::DrawFrame(console::FrameStyle::single, console::kBrightCyan, console::kCyan, 3, 45, 28, 11);
   console::ClearMenuItems();
   AddBarItem("Text Editor");
   AddBarItem(secondItem);
@@ -43,10 +46,65 @@ PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char
 
 const char* PickedName() { return appState.pickedName.chars; }
 
+// The shell's exit statuses for a command it could not run: found but not executable (126),
+// not found (127); and the statuses above 128 by which it reports a command a signal ended.
+constexpr int kCannotExecute = 126;
+constexpr int kNotFound = 127;
+constexpr int kSignalStatusBase = 128;
+constexpr int kLastStandardSignal = 31;
+constexpr int kPromptRow = 25;
+
+// The signal that ended the tool, or 0: the shell itself, or the shell's report of the tool.
+int EndingSignal(const host::ChildStatus& status) {
+  if (status.outcome == host::ChildOutcome::killedBySignal) return status.signalNumber;
+  if (status.outcome != host::ChildOutcome::exited) return 0;
+  int signalNumber = status.exitCode - kSignalStatusBase;
+  return signalNumber >= 1 && signalNumber <= kLastStandardSignal ? signalNumber : 0;
+}
+
+// A tool that could not be run or that a signal ended leaves one line that stands just above
+// the row-25 prompt (a shell's own message on row 1 would be scrolled away). The command is
+// shown as on the main screen; the line never wraps.
+void ReportToolEnd(const host::ChildStatus& status, const text::FixedText& command) {
+  text::FixedText line;
+  const int signalNumber = EndingSignal(status);
+  if (status.outcome == host::ChildOutcome::notStarted ||
+      (status.outcome == host::ChildOutcome::exited &&
+       (status.exitCode == kCannotExecute || status.exitCode == kNotFound))) {
+    text::AssignText(line, "Could not run the tool: ");
+  } else if (signalNumber != 0) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", signalNumber);
+    text::AssignText(line, "The tool was ended by signal ");
+    text::AppendText(number, line);
+    const char* name = sigabbrev_np(signalNumber);
+    if (name != nullptr) {
+      text::AppendText(" (SIG", line);
+      text::AppendText(name, line);
+      text::AppendText(")", line);
+    }
+    text::AppendText(": ", line);
+  } else {
+    return;
+  }
+  text::FixedText shown;
+  text::CopyText(shown, command);
+  text::AppendText(shown, line);
+  const int room = console::ScreenColumns() - 1;
+  if (room >= 0 && text::Length(line) > static_cast<std::size_t>(room)) line.chars[room] = '\0';
+  // Row 25 is the last row on a screen of 25 rows, and the prompt's CR LF scrolls it up one;
+  // on a taller screen nothing scrolls, and row 24 stands above the prompt.
+  console::MoveCursor(1, console::ScreenRows() > kPromptRow ? kPromptRow - 1 : kPromptRow);
+  console::ResetTextColors();
+  console::WriteText(line);
+  console::ResetTextColors();
+}
+
 void RunTool(const text::FixedText& command) {
   text::CopyText(workText, command);
-  RunCommand(workText, PickedName());
+  host::ChildStatus status = RunCommand(workText, PickedName());
   console::DetectScreen();
+  ReportToolEnd(status, command);
 }
 
 }  // namespace
@@ -74,7 +132,7 @@ void OpenSelectedFile() {
   console::MoveCursor(1, 25);
   console::WriteText("-----Press any key (except ESC) to return to menu----");
   console::WaitKey();
-  if (console::state.escPressed) ClosingScreen();
+  if (console::EscPressed()) ClosingScreen();
 }
 
 PassEnd AnsiChoiceMenu() { return ChoiceMenu("Ansi Editor", kEditAnsi, "Quit to Menu"); }
@@ -117,7 +175,7 @@ PassEnd CompileOffer() {
       console::MoveCursor(5, 24);
       console::WriteText("Note any error messages, Press any key (except ESC) for Menu");
       console::WaitKey();
-      if (console::state.escPressed) EndProgram(0);
+      if (console::EscPressed()) EndProgram(0);
       return PassEnd::newMainScreen;
     case 2:
       return PassEnd::newMainScreen;

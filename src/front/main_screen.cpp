@@ -48,7 +48,17 @@ void ShowCommand(const text::FixedText& command, int column) {
 }  // namespace
 
 void MainScreen() {
-  console::SetMenuColors(11, 1, 10, 0, 14, 6, 14, 1, 1, 1, 2, 1);
+  console::SetMenuColors({.itemFg = console::kBrightCyan,
+                          .itemBg = console::kBlue,
+                          .hotKeyFg = console::kBrightGreen,
+                          .hotKeyBg = console::kBlack,
+                          .selectedFg = console::kYellow,
+                          .selectedBg = console::kBrown,
+                          .listFrameFg = console::kYellow,
+                          .listFrameBg = console::kBlue,
+                          .hotKeySelects = true,
+                          .firstLetterHotKey = true,
+                          .shadow = true});
   console::ClearScreen(console::kBrightWhite, console::kBlue);
   console::SetColors(console::kBrightCyan, console::kRed);
   PrintLine(3, 1, "  Kestro helps EDIT Branovex files without running Telix\\Branovex  ");
@@ -59,7 +69,7 @@ void MainScreen() {
   console::SetColors(console::kBrightWhite, console::kBlue);
   PrintLine(2, 4, "1) Pick search MASK below.     2) Use resulting menu & select a file to ");
   PrintLine(2, 5, "3) Edit, View, etc.    Check: Are editors, viewer listed above correct? ");
-  console::DrawFrame(1, console::kBrightCyan, console::kCyan, 3, 75, 2, 6);
+  console::DrawFrame(console::FrameStyle::single, console::kBrightCyan, console::kCyan, 3, 75, 2, 6);
   if (appState.selectionError == kFlagSet) {
     PrintLine(40, 9, "Com,Exe,Zip or SLC selection ERROR");
   }

@@ -18,10 +18,11 @@ namespace {
 constexpr const char* kShell = "/bin/sh";
 constexpr const char* kCommandPrefix = " /C ";  // what the interpreter's argument text began with
 
-// A name that begins with "-" would read as an option; "./" keeps it naming the same file.
+// The picked name always goes as "./" and the name, as find -execdir passes it: a tool cannot
+// read it as an option ("-"), a command ("+" for vi) or a response file ("@"), and it still
+// names the same file of the current directory.
 std::string SafeFileArgument(const char* fileArgument) {
-  std::string argument;
-  if (fileArgument[0] == '-') argument = "./";
+  std::string argument = "./";
   argument += fileArgument;
   return argument;
 }
@@ -38,7 +39,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // The candidates' extensions, in the order they are tried.
 constexpr const char* kCandidateExtensions[] = {".COM", ".EXE", ".BAT"};
 
-enum class Candidate { none, started, failed };
+enum class Candidate { none, started };
 
 // Tries NAME.COM, NAME.EXE and NAME.BAT in one directory ("" for the current one).
 Candidate TryDirectory(const std::string& directory, const std::string& name,
@@ -60,14 +61,15 @@ Candidate TryDirectory(const std::string& directory, const std::string& name,
     argv.insert(argv.end(), words.begin(), words.end());
     if (fileArgument != nullptr) argv.push_back(SafeFileArgument(fileArgument));
     std::vector<char*> vector = ArgumentVector(argv);
-    if (console::RunChild(batch ? kShell : found.chars, vector.data())) return Candidate::started;
+    host::ChildStatus status = console::RunChild(batch ? kShell : found.chars, vector.data());
+    if (status.outcome != host::ChildOutcome::notStarted) return Candidate::started;
   }
   return Candidate::none;
 }
 
 }  // namespace
 
-bool RunCommand(const text::FixedText& commandLine, const char* fileArgument) {
+host::ChildStatus RunCommand(const text::FixedText& commandLine, const char* fileArgument) {
   text::FixedText expanded = text::ExpandText(commandLine, text::TildeRule::resolved);
   // The interpreter's argument text holds at most 128 characters: the command is cut so.
   text::FixedText argumentText;

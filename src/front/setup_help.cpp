@@ -50,7 +50,7 @@ void SetupHelpScreen() {
   console::MoveCursor(10, 24);
   console::WriteText("Press any key (except escape) to see menu or more info.");
   console::WaitKey();
-  if (console::state.escPressed) EndProgram(0);
+  if (console::EscPressed()) EndProgram(0);
 }
 
 }  // namespace front

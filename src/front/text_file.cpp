@@ -14,6 +14,15 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFileMark = 26;  // Ctrl-Z, the end of a DOS text file
 
+// The UTF-8 byte-order mark that Windows editors put at the start of a file: no text of it.
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+std::uint32_t ByteOrderMarkLength(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < sizeof kByteOrderMark) return 0;
+  if (std::memcmp(bytes.data(), kByteOrderMark, sizeof kByteOrderMark) != 0) return 0;
+  return sizeof kByteOrderMark;
+}
+
 bool IsNul(const char* part, std::size_t length) {
   return length == 3 && text::FoldCase(part[0]) == 'N' && text::FoldCase(part[1]) == 'U' &&
          text::FoldCase(part[2]) == 'L';
@@ -94,7 +103,7 @@ bool OpenTextFile(const text::FixedText& name, const char* mode, TextFile& file)
     return false;
   }
   file.name = expanded;
-  file.position = 0;
+  file.position = file.access == TextFileAccess::read ? ByteOrderMarkLength(file.bytes) : 0;
   file.open = true;
   return true;
 }

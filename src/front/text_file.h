@@ -38,8 +38,9 @@ bool FileExists(const text::FixedText& name);
 bool FileExists(const char* name);
 
 // Mode "r" or "w". False, with the record left closed, when it is already open, the expanded
-// name is empty, the file cannot be read (missing, a directory, not a regular file) or the
-// temporary file for writing cannot be created.
+// name is empty, the file cannot be read (missing, a directory, not a regular file, no
+// permission, a failing read) or the temporary file for writing cannot be created. Reading
+// starts after a UTF-8 byte-order mark.
 bool OpenTextFile(const text::FixedText& name, const char* mode, TextFile& file);
 bool OpenTextFile(const char* name, const char* mode, TextFile& file);
 

@@ -1,11 +1,12 @@
-// The PC clock's tick on the monotonic clock.
+// The program's clock: the monotonic clock, the PC clock's tick on it, and poll() timeouts.
 #pragma once
 
 #include <chrono>
 
-#include "host/key_decoder.h"
-
 namespace host {
+
+// Every deadline and input time of the program is on the monotonic clock.
+using Clock = std::chrono::steady_clock;
 
 // One BIOS clock tick: 65536 / 1193182 s, about 54.9 ms (18.2 ticks a second).
 constexpr std::chrono::nanoseconds kTick{54925439};

@@ -45,6 +45,59 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The ASCII look-alikes of the glyphs: control glyphs as the nearest symbol, letters without
+// their accents, lines and corners as - = | +, shades and blocks as #.
+constexpr char kLookAlikes[257] =
+    " oo*****#o#o+dd*><|!PS-|^v><L-^v"   // 00-1F: smileys, suits, notes, arrows
+    " !\"#$%&'()*+,-./0123456789:;<=>?"  // 20-3F
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"  // 40-5F
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"   // 60-7F: 7F is the house
+    "CueaaaaceeeiiiAA"                   // 80
+    "EaAooouuyOUcLYPf"                   // 90
+    "aiounNao?--?" "?!<>"                // A0
+    "###|++++++|+++++"                   // B0: shades, single and double lines
+    "++++-++++++++=++"                   // C0
+    "+++++++++++#####"                   // D0: corners, blocks
+    "aBGpSsutFOOd8oen"                   // E0: Greek letters and signs
+    "=+><()/~o..vn2# ";                  // F0
+static_assert(sizeof kLookAlikes == 257, "one look-alike for each byte");
+
+// The VT100 letters of the alternate character set: corners l k m j, lines q x, tees t u v w,
+// crossing n, checkerboard a, block 0, diamond `, bullet ~, arrows + , - ., degree f,
+// plus-minus g, less-equal y, greater-equal z, pi {, pound }. Double lines take the single ones.
+constexpr std::array<char, 256> kLineDrawingLetters = [] {
+  std::array<char, 256> letters{};
+  auto set = [&letters](const char* bytes, char letter) {
+    for (; *bytes != '\0'; ++bytes) letters[static_cast<unsigned char>(*bytes)] = letter;
+  };
+  set("\x04", '`');
+  set("\x07\xF9\xFA", '~');
+  set("\x10\x1A", '+');
+  set("\x11\x1B", ',');
+  set("\x18", '-');
+  set("\x19", '.');
+  set("\x9C", '}');
+  set("\xB0\xB1\xB2", 'a');
+  set("\xDB", '0');
+  set("\xB3\xBA", 'x');
+  set("\xC4\xCD", 'q');
+  set("\xDA\xC9\xD5\xD6", 'l');
+  set("\xBF\xBB\xB7\xB8", 'k');
+  set("\xC0\xC8\xD3\xD4", 'm');
+  set("\xD9\xBC\xBD\xBE", 'j');
+  set("\xC3\xC6\xC7\xCC", 't');
+  set("\xB4\xB5\xB6\xB9", 'u');
+  set("\xC1\xCA\xCF\xD0", 'v');
+  set("\xC2\xCB\xD1\xD2", 'w');
+  set("\xC5\xCE\xD7\xD8", 'n');
+  set("\xE3", '{');
+  set("\xF1", 'g');
+  set("\xF2", 'z');
+  set("\xF3", 'y');
+  set("\xF8", 'f');
+  return letters;
+}();
+
 struct ReverseEntry {
   char32_t codePoint;
   unsigned char byte;
@@ -74,8 +127,6 @@ static_assert(std::all_of(kGlyphs.begin(), kGlyphs.end(), [](char32_t c) { retur
 
 }  // namespace
 
-char32_t Cp437ToUnicode(unsigned char b) { return kGlyphs[b]; }
-
 std::size_t Cp437ToUtf8(unsigned char b, char* out) {
   const char32_t c = kGlyphs[b];
   if (c < 0x80) {
@@ -93,6 +144,10 @@ std::size_t Cp437ToUtf8(unsigned char b, char* out) {
   out[2] = static_cast<char>(0x80 | (c & 0x3F));
   return 3;
 }
+
+char Cp437LineDrawingLetter(unsigned char b) { return kLineDrawingLetters[b]; }
+
+char Cp437LookAlike(unsigned char b) { return kLookAlikes[b]; }
 
 int UnicodeToCp437(char32_t c) {
   const auto* entry =

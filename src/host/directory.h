@@ -6,7 +6,7 @@
 
 namespace host {
 
-// The file list holds at most this many names; the search stops after them.
+// The file list holds at most this many names: the first of them in list order.
 constexpr std::size_t kMaxListedFiles = 250;
 
 // A whole on-disk name (NAME_MAX characters and a zero byte), carried uncut.
@@ -20,9 +20,14 @@ struct FileName {
 bool MatchesMask(const char* name, const char* mask);
 
 // Lists the regular files (and links to them) of the mask's directory whose names match the
-// mask's last part, in the order the directory returns them, skipping names that begin with
-// '.'. Writes at most `limit` names, each as it is on disk; returns the count.
+// mask's last part, skipping names that begin with '.', in list order: by their bytes with
+// ASCII letters folded to lower case, names equal so ordered by their bytes. Keeps the first
+// `limit` names of that order, each as it is on disk, in one pass over the directory that
+// never holds more than `limit` names; returns the count.
 std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit);
+
+// The list order: negative when a comes before b, 0 for equal names, positive after.
+int CompareListOrder(const char* a, const char* b);
 
 // Where a path's last part begins: after its last '/', or at its start when it has none.
 const char* LastPathPart(const char* path);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/memory.h"
+#include "host/write_all.h"
 #include "text/ascii_case.h"
 
 namespace host {
@@ -49,6 +51,7 @@ bool SearchForFile(const char* pattern, bool includeHidden, Matching matching, F
   FileName directory;
   if (!DirectoryOf(pattern, directory)) return false;
   DIR* stream = opendir(directory.chars);
+  if (stream == nullptr && errno == ENOMEM) AllocationFailed();
   if (stream == nullptr) return false;
   bool matched = false;
   while (const dirent* entry = readdir(stream)) {
@@ -124,19 +127,7 @@ bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::size_t maxBytes) 
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
-  if (fd < 0) return false;
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    // No progress and no error: give up rather than spin.
-    if (written == 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return fd >= 0 && WriteFully(fd, bytes, count) == 0;
 }
 
 void CloseFile(int fd) {

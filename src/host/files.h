@@ -32,7 +32,8 @@ int OpenForReading(const char* path);
 // False on a read error.
 bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::size_t maxBytes);
 
-// Writes all bytes, retrying on EINTR and short writes; false when the system refuses.
+// Writes all bytes through the one write loop (EINTR, short writes, EAGAIN); false when the
+// system refuses.
 bool WriteAll(int fd, const char* bytes, std::size_t count);
 
 void CloseFile(int fd);

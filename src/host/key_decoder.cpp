@@ -14,6 +14,7 @@ namespace {
 constexpr unsigned char kEscByte = 0x1B;
 constexpr unsigned char kCrByte = 0x0D;
 constexpr unsigned char kLfByte = 0x0A;
+constexpr unsigned char kBelByte = 0x07;
 
 // Single bytes below 0x80: the character code itself where the PC key gives the same code.
 // 0 means the byte gives no key. ESC never reaches this table.
@@ -61,12 +62,13 @@ constexpr SequenceKey kSequenceKeys[] = {
 };
 
 // What one decoding step found at the front of the buffer.
-enum class StepKind { event, nothing, incomplete };
+enum class StepKind { event, nothing, incomplete, stringStart };
 
 struct Step {
   StepKind kind = StepKind::nothing;
   std::size_t length = 0;  // bytes taken; for an incomplete step, all that remain
   InputEvent event;
+  bool stringEndsAtBel = false;  // for a string start: an OSC, which BEL ends as well as ST
 };
 
 Step Nothing(std::size_t length) { return {StepKind::nothing, length, {}}; }
@@ -76,6 +78,12 @@ Step Incomplete(std::size_t length) { return {StepKind::incomplete, length, {}};
 Step KeyStep(std::size_t length, std::uint16_t key) {
   Step step{StepKind::event, length, {}};
   step.event.key = key;
+  return step;
+}
+
+Step StringStart(bool endsAtBel) {
+  Step step{StepKind::stringStart, 2, {}};
+  step.stringEndsAtBel = endsAtBel;
   return step;
 }
 
@@ -159,6 +167,13 @@ Step ScanLinuxFunctionKey(const unsigned char* p, std::size_t n) {
 Step DecodeCsi(std::string_view parameters, bool hasIntermediates, unsigned char finalByte,
                std::size_t length) {
   if (hasIntermediates) return Nothing(length);
+  // Terminal replies share final bytes with keys. A cursor position report (CSI row;col R)
+  // cannot be told from xterm's modified F3 (CSI 1;<m>R), so an R with parameters is always
+  // taken as the reply; rxvt's Shift-arrows (CSI a-d) never carry parameters, and with them a
+  // 'c' is a device attributes reply.
+  if (!parameters.empty() && (finalByte == 'R' || (finalByte >= 'a' && finalByte <= 'd'))) {
+    return Nothing(length);
+  }
   if (!parameters.empty() && parameters[0] == '<' && (finalByte == 'M' || finalByte == 'm')) {
     return SgrMouseStep(parameters.substr(1), finalByte == 'm', length);
   }
@@ -212,6 +227,15 @@ Step ScanEscape(const unsigned char* p, std::size_t n) {
       return ScanCsi(p, n);
     case 'O':
       return ScanSs3(p, n);
+    // OSC, DCS, APC, PM and SOS: strings (colour reports, version replies, clipboard contents)
+    // that the terminal sends and no key ever does; they are dropped whole.
+    case ']':
+      return StringStart(true);
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+      return StringStart(false);
     default:
       return Nothing(2);  // Alt and a key: the PC keyboard gives it no code here
   }
@@ -268,6 +292,25 @@ bool IsCrStep(const unsigned char* p, const Step& step) {
   return step.length == 1 && p[0] == kCrByte;
 }
 
+// How much of the buffer's front belongs to the string the decoder is inside of.
+struct StringScan {
+  std::size_t length;  // bytes to drop
+  bool ended;          // the string is over; decoding goes on after `length`
+};
+
+// Only the 7-bit ST (ESC \) ends a string, since the byte 0x9C is also a part of UTF-8 text in
+// the string. A last ESC is kept: it may be the start of ST. An ESC followed by anything else
+// ends the string unfinished, as in the terminal's own parser, and is decoded itself.
+StringScan ScanString(const unsigned char* p, std::size_t n, bool endsAtBel) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == kBelByte && endsAtBel) return {i + 1, true};
+    if (p[i] != kEscByte) continue;
+    if (i + 1 == n) return {i, false};
+    return p[i + 1] == '\\' ? StringScan{i + 2, true} : StringScan{i, true};
+  }
+  return {n, false};
+}
+
 void DropFront(KeyDecoder& decoder, std::size_t count) {
   std::memmove(decoder.bytes, decoder.bytes + count, decoder.length - count);
   decoder.length -= count;
@@ -286,7 +329,22 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 }
 
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
-  while (decoder.length > 0) {
+  for (;;) {
+    if (decoder.inString) {
+      const StringScan scan = ScanString(decoder.bytes, decoder.length, decoder.stringEndsAtBel);
+      DropFront(decoder, scan.length);
+      if (scan.ended) {
+        decoder.inString = false;
+        continue;
+      }
+      if (now < decoder.lastByteTime + kLoneEscTimeout) return false;
+      // A string that never ends must not swallow the keys after it: after the same quiet as
+      // a lone ESC's it is given up, with the ESC it may hold.
+      decoder.length = 0;
+      decoder.inString = false;
+      return false;
+    }
+    if (decoder.length == 0) return false;
     const Step step = ScanOne(decoder.bytes, decoder.length, decoder.lastWasCr);
     if (step.kind == StepKind::incomplete) {
       if (now < decoder.lastByteTime + kLoneEscTimeout) return false;
@@ -302,28 +360,45 @@ bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
     const bool wasCr = IsCrStep(decoder.bytes, step);
     DropFront(decoder, step.length);
     decoder.lastWasCr = wasCr;
+    if (step.kind == StepKind::stringStart) {
+      decoder.inString = true;
+      decoder.stringEndsAtBel = step.stringEndsAtBel;
+    }
     if (step.kind == StepKind::event) {
       event = step.event;
       return true;
     }
   }
-  return false;
 }
 
 bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline) {
   std::size_t position = 0;
   bool afterCr = decoder.lastWasCr;
-  while (position < decoder.length) {
+  bool inString = decoder.inString;
+  bool stringEndsAtBel = decoder.stringEndsAtBel;
+  for (;;) {
     const unsigned char* p = decoder.bytes + position;
-    const Step step = ScanOne(p, decoder.length - position, afterCr);
-    if (step.kind == StepKind::incomplete) {
-      deadline = decoder.lastByteTime + kLoneEscTimeout;
-      return true;
+    const std::size_t left = decoder.length - position;
+    if (inString) {
+      const StringScan scan = ScanString(p, left, stringEndsAtBel);
+      if (!scan.ended) break;
+      position += scan.length;
+      inString = false;
+      afterCr = false;
+      continue;
+    }
+    if (left == 0) return false;
+    const Step step = ScanOne(p, left, afterCr);
+    if (step.kind == StepKind::incomplete) break;
+    if (step.kind == StepKind::stringStart) {
+      inString = true;
+      stringEndsAtBel = step.stringEndsAtBel;
     }
     afterCr = IsCrStep(p, step);
     position += step.length;
   }
-  return false;
+  deadline = decoder.lastByteTime + kLoneEscTimeout;
+  return true;
 }
 
 }  // namespace host

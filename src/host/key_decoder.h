@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+#include "host/clock.h"
 
-using Clock = std::chrono::steady_clock;
+namespace host {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the ESC key.
 constexpr std::chrono::milliseconds kLoneEscTimeout{30};
@@ -53,6 +53,10 @@ struct KeyDecoder {
   std::size_t length = 0;
   Clock::time_point lastByteTime{};
   bool lastWasCr = false;  // a LF right after a CR is the same Enter
+  // Inside an OSC, DCS, APC, PM or SOS string: its bytes are dropped as they come, however
+  // long it is, up to its terminator (BEL too for an OSC) or a quiet of kLoneEscTimeout.
+  bool inString = false;
+  bool stringEndsAtBel = false;
 };
 
 // Appends input bytes; returns how many were taken (fewer when the buffer is full:
@@ -64,8 +68,9 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 // only the start of a sequence that may still complete (see PendingDeadline).
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event);
 
-// When the buffer holds an incomplete sequence: true, and the time at which it will be
-// settled (a lone ESC becomes the ESC key, any other fragment is dropped).
+// When the buffer holds an incomplete sequence or the decoder is inside a string: true, and
+// the time at which it will be settled (a lone ESC becomes the ESC key, any other fragment or
+// unfinished string is dropped).
 bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline);
 
 }  // namespace host

@@ -1,15 +1,19 @@
-// Raw mode, the restore that runs on every way out, the output write loop and input waits.
+// The terminal's modes as a stack of undo steps, the resets around children and at the ends,
+// the output write, input waits, and the signal handlers that restore the terminal.
 
 #include "host/terminal.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "host/write_all.h"
 
 namespace host {
 namespace {
@@ -17,9 +21,54 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
-// What a fatal signal writes before the settings go back: SGR reset, mouse reporting off,
-// cursor shown. Constant, so that the handler needs nothing but write().
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h";
+// What a child program may leave switched, put back: the normal screen (1047, which does not
+// move the cursor as 1049 would), the scroll region and origin mode (both home the cursor),
+// insert mode off, autowrap on, G0 and G1 as ASCII with G0 selected, bracketed paste and focus
+// reports off, every mouse mode off, colours reset, the cursor shown.
+#define KESTRO_NORMAL_SCREEN "\x1b[?1047l"
+#define KESTRO_HOMING_MODES "\x1b[r\x1b[?6l"
+#define KESTRO_OTHER_MODES                                                         \
+  "\x1b[4l\x1b[?7h"                                                                \
+  "\x1b(B\x1b)B\x0f"                                                               \
+  "\x1b[?2004l\x1b[?1004l"                                                         \
+  "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
+  "\x1b[0m\x1b[?25h"
+
+// After a child, and before a signal's end moves the cursor anyway.
+constexpr char kChildReset[] = KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES KESTRO_OTHER_MODES;
+// At an ordinary end the last screen and the cursor stay: DECSC and DECRC keep its place
+// across the resets that home it.
+constexpr char kEndReset[] =
+    KESTRO_NORMAL_SCREEN "\x1b" "7" KESTRO_HOMING_MODES "\x1b" "8" KESTRO_OTHER_MODES;
+#undef KESTRO_NORMAL_SCREEN
+#undef KESTRO_HOMING_MODES
+#undef KESTRO_OTHER_MODES
+
+constexpr char kStopRestore[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h";
+
+struct ModeBytes {
+  const char* on;
+  const char* off;
+};
+
+// Indexed by TerminalMode.
+constexpr ModeBytes kModeBytes[] = {
+    {"", ""},                                      // raw input: the termios settings
+    {"\x1b[?25l", "\x1b[?25h"},                    // hidden cursor (DECTCEM)
+    {"\x1b[?1000h\x1b[?1006h", "\x1b[?1006l\x1b[?1000l"},  // press and release, SGR reports
+};
+constexpr int kModeCount = 3;
+
+// The undo stack: the modes in the order they were switched on. The handlers read it only
+// through the flags below.
+struct ModeStack {
+  TerminalMode steps[kModeCount] = {};
+  int count = 0;
+  bool suspended = false;  // undone for a child program, to be put back
+};
+
+ModeStack modes;
+char modesAgain[64] = {};
 
 termios savedSettings{};
 termios rawSettings{};
@@ -27,41 +76,115 @@ volatile sig_atomic_t haveSavedSettings = 0;
 volatile sig_atomic_t rawModeOn = 0;
 volatile sig_atomic_t resizeRequested = 0;
 volatile sig_atomic_t repaintRequested = 0;
-bool mouseReportingOn = false;
-bool cursorHidden = false;
+bool terminalLost = false;
 OutputSink outputSink = nullptr;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The park strings: the renderer writes the one not in use and then switches, so that a
+// handler always reads a whole one. Empty until the first flush: nothing is drawn yet, and the
+// cursor stays where the shell left it.
+constexpr std::size_t kParkCapacity = 32;
+char parkStrings[2][kParkCapacity] = {};
+volatile sig_atomic_t parkInUse = 0;
 
-void WriteRaw(const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = write(kOutputFd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-}
+constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGABRT, SIGSEGV,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU,
+                                 SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP};
 
 void SetSettings(const termios& settings) {
   while (tcsetattr(kInputFd, TCSADRAIN, &settings) < 0 && errno == EINTR) {
   }
 }
 
-// Runs inside signal handlers: async-signal-safe calls only.
-void RestoreFromHandler() {
-  if (haveSavedSettings == 0) return;
-  int savedErrno = errno;
-  WriteRaw(kRestoreBytes, sizeof kRestoreBytes - 1);
-  SetSettings(savedSettings);
-  errno = savedErrno;
+// A child may leave the shared open file of the terminal non-blocking.
+void ClearNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void ClearNonBlockingTerminal() {
+  if (isatty(kInputFd)) ClearNonBlocking(kInputFd);
+  if (isatty(kOutputFd)) ClearNonBlocking(kOutputFd);
+}
+
+bool HasStep(TerminalMode mode) {
+  for (int i = 0; i < modes.count; ++i) {
+    if (modes.steps[i] == mode) return true;
+  }
+  return false;
+}
+
+void RemoveStep(TerminalMode mode) {
+  int kept = 0;
+  for (int i = 0; i < modes.count; ++i) {
+    if (modes.steps[i] != mode) modes.steps[kept++] = modes.steps[i];
+  }
+  modes.count = kept;
+}
+
+const ModeBytes& BytesOf(TerminalMode mode) { return kModeBytes[static_cast<int>(mode)]; }
+
+// Collects pieces into a fixed buffer; nothing is allocated, since an allocation failure
+// restores the terminal through here too.
+struct Collected {
+  char bytes[512];
+  std::size_t length = 0;
+  void Add(const char* piece) {
+    std::size_t n = std::strlen(piece);
+    if (n > sizeof bytes - length) n = sizeof bytes - length;
+    std::memcpy(bytes + length, piece, n);
+    length += n;
+  }
+};
+
+void WriteCollected(const Collected& collected) {
+  if (collected.length > 0) WriteOutput(collected.bytes, collected.length);
+}
+
+// The bytes that undo the steps, newest first (raw input has none: its settings are put back
+// apart).
+void UnwindSteps(Collected& collected) {
+  for (int i = modes.count - 1; i >= 0; --i) collected.Add(BytesOf(modes.steps[i]).off);
+}
+
+void RebuildModesAgain() {
+  std::size_t length = 0;
+  for (int i = 0; i < modes.count; ++i) {
+    const char* on = BytesOf(modes.steps[i]).on;
+    std::size_t n = std::strlen(on);
+    std::memcpy(modesAgain + length, on, n);
+    length += n;
+  }
+  modesAgain[length] = '\0';
+}
+
+bool TerminalWritable() { return outputSink != nullptr || isatty(kOutputFd) != 0; }
+
+// Runs inside signal handlers: async-signal-safe calls only, nothing allocated.
+void CopyInto(char* out, std::size_t& length, const char* piece, std::size_t n) {
+  std::memcpy(out + length, piece, n);
+  length += n;
 }
 
 void OnFatalSignal(int signalNumber) {
-  RestoreFromHandler();
-  // The handler was installed with SA_RESETHAND: the default action ends the process.
+  if (haveSavedSettings != 0) {
+    int savedErrno = errno;
+    char bytes[sizeof kEndReset + kParkCapacity];
+    std::size_t length = 0;
+    const char* park = parkStrings[parkInUse];
+    if (park[0] == '\0') {
+      CopyInto(bytes, length, kEndReset, sizeof kEndReset - 1);
+    } else {
+      CopyInto(bytes, length, kChildReset, sizeof kChildReset - 1);
+      CopyInto(bytes, length, park, strnlen(park, kParkCapacity - 1));
+    }
+    WriteFully(kOutputFd, bytes, length);
+    ClearNonBlocking(kInputFd);
+    ClearNonBlocking(kOutputFd);
+    SetSettings(savedSettings);
+    errno = savedErrno;
+  }
+  // The handler was installed with SA_RESETHAND: once it returns, the default action ends the
+  // process (with a core dump where the signal makes one).
   raise(signalNumber);
 }
 
@@ -69,14 +192,17 @@ void InstallStopHandler();
 
 void OnStop(int) {
   int savedErrno = errno;
-  RestoreFromHandler();
+  if (haveSavedSettings != 0) {
+    WriteFully(kOutputFd, kStopRestore, sizeof kStopRestore - 1);
+    SetSettings(savedSettings);
+  }
   signal(SIGTSTP, SIG_DFL);
   sigset_t stopSet;
   sigemptyset(&stopSet);
   sigaddset(&stopSet, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stopSet, nullptr);
   raise(SIGTSTP);
-  // Resumed: the job is in the foreground again.
+  // Resumed: the job is in the foreground again; the repaint sends the modes again.
   InstallStopHandler();
   if (rawModeOn != 0) SetSettings(rawSettings);
   repaintRequested = 1;
@@ -100,13 +226,34 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+void InstallFatalHandler(int signalNumber) {
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  // One restore at a time: a second fatal signal waits until the first has ended the process.
+  sigemptyset(&action.sa_mask);
+  for (int other : kFatalSignals) sigaddset(&action.sa_mask, other);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 void InstallStopHandler() { Install(SIGTSTP, OnStop, SA_RESTART); }
 
 void InstallHandlers() {
-  for (int signalNumber : kFatalSignals) Install(signalNumber, OnFatalSignal, SA_RESETHAND);
+  for (int signalNumber : kFatalSignals) InstallFatalHandler(signalNumber);
   InstallStopHandler();
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
+}
+
+void SetRawInput(bool on) {
+  if (haveSavedSettings == 0) return;
+  if (on) {
+    SetSettings(rawSettings);
+    rawModeOn = 1;
+  } else {
+    rawModeOn = 0;
+    SetSettings(savedSettings);
+  }
 }
 
 }  // namespace
@@ -121,38 +268,64 @@ bool StartTerminal() {
   rawSettings.c_cc[VTIME] = 0;
   haveSavedSettings = 1;
   InstallHandlers();
-  EnterRawMode();
+  SwitchMode(TerminalMode::rawInput, true);
   return true;
 }
 
-void EnterRawMode() {
-  if (haveSavedSettings == 0) return;
-  SetSettings(rawSettings);
-  rawModeOn = 1;
+const char* SwitchMode(TerminalMode mode, bool on) {
+  if (HasStep(mode) == on) return "";
+  if (on) {
+    modes.steps[modes.count++] = mode;
+  } else {
+    RemoveStep(mode);
+  }
+  RebuildModesAgain();
+  if (mode == TerminalMode::rawInput) {
+    if (!modes.suspended) SetRawInput(on);
+    return "";
+  }
+  return on ? BytesOf(mode).on : BytesOf(mode).off;
 }
 
-void LeaveRawMode() {
-  if (haveSavedSettings == 0) return;
-  rawModeOn = 0;
-  SetSettings(savedSettings);
+bool ModeOn(TerminalMode mode) { return HasStep(mode); }
+
+const char* ModesAgain() { return modesAgain; }
+
+void SuspendModes() {
+  if (modes.suspended) return;
+  modes.suspended = true;
+  if (TerminalWritable()) {
+    Collected collected;
+    UnwindSteps(collected);
+    WriteCollected(collected);
+  }
+  if (HasStep(TerminalMode::rawInput)) SetRawInput(false);
+}
+
+void ResumeModes() {
+  if (!modes.suspended) return;
+  modes.suspended = false;
+  ClearNonBlockingTerminal();
+  if (HasStep(TerminalMode::rawInput)) SetRawInput(true);
+  if (TerminalWritable()) {
+    Collected collected;
+    collected.Add(kChildReset);
+    collected.Add(modesAgain);
+    WriteCollected(collected);
+  }
 }
 
 void RestoreTerminal() {
-  if (OutputIsTerminal() || outputSink != nullptr) {
-    char bytes[64];
-    std::size_t length = 0;
-    auto add = [&](const char* piece) {
-      std::size_t n = std::strlen(piece);
-      std::memcpy(bytes + length, piece, n);
-      length += n;
-    };
-    add("\x1b[0m");
-    if (mouseReportingOn) add("\x1b[?1006l\x1b[?1000l");
-    if (cursorHidden) add("\x1b[?25h");
-    WriteOutput(bytes, length);
+  if (TerminalWritable() && !terminalLost) {
+    Collected collected;
+    if (!modes.suspended) UnwindSteps(collected);
+    collected.Add(kEndReset);
+    WriteCollected(collected);
   }
-  mouseReportingOn = false;
-  cursorHidden = false;
+  modes.count = 0;
+  modes.suspended = false;
+  modesAgain[0] = '\0';
+  ClearNonBlockingTerminal();
   if (haveSavedSettings != 0) {
     rawModeOn = 0;
     while (tcsetattr(kInputFd, TCSAFLUSH, &savedSettings) < 0 && errno == EINTR) {
@@ -160,25 +333,29 @@ void RestoreTerminal() {
   }
 }
 
-void NoteMouseReporting(bool on) { mouseReportingOn = on; }
-void NoteCursorHidden(bool hidden) { cursorHidden = hidden; }
-bool MouseReportingOn() { return mouseReportingOn; }
-
-bool WriteOutput(const char* bytes, std::size_t count) {
-  if (outputSink != nullptr) return outputSink(bytes, count);
-  while (count > 0) {
-    ssize_t written = write(kOutputFd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
+void SetParkRow(int row, int rows) {
+  char* park = parkStrings[1 - parkInUse];
+  if (row < rows) {
+    std::snprintf(park, kParkCapacity, "\x1b[%dH", row + 1);
+  } else {
+    std::snprintf(park, kParkCapacity, "\x1b[%dH\r\n", rows);
   }
-  return true;
+  parkInUse = 1 - parkInUse;
 }
 
-void SetOutputSink(OutputSink sink) { outputSink = sink; }
+bool WriteOutput(const char* bytes, std::size_t count) {
+  bool written = outputSink != nullptr ? outputSink(bytes, count)
+                                       : WriteFully(kOutputFd, bytes, count) == 0;
+  if (!written) terminalLost = true;
+  return written;
+}
+
+bool TerminalLost() { return terminalLost; }
+
+void SetOutputSink(OutputSink sink) {
+  outputSink = sink;
+  terminalLost = false;
+}
 
 bool OutputIsTerminal() { return isatty(kOutputFd) != 0; }
 bool InputIsTerminal() { return isatty(kInputFd) != 0; }
@@ -205,16 +382,18 @@ std::size_t ReadInput(unsigned char* buffer, std::size_t capacity) {
   pollfd input{kInputFd, POLLIN, 0};
   if (poll(&input, 1, 0) <= 0) return 0;
   if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (input.revents & POLLIN) == 0) {
-    // The terminal is gone: nobody can answer any more, so end as a hang-up would.
-    RestoreTerminal();
-    _exit(0);
+    terminalLost = true;
+    return 0;
   }
-  ssize_t got = read(kInputFd, buffer, capacity);
-  if (got == 0) {
-    RestoreTerminal();
-    _exit(0);
+  for (;;) {
+    ssize_t got = read(kInputFd, buffer, capacity);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    // The end of input, or an error such as EIO after a hang-up.
+    terminalLost = true;
+    return 0;
   }
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 bool TakeResizeRequest() {

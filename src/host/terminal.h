@@ -1,9 +1,10 @@
-// The terminal itself: raw mode and its undo, the output seam with its one checked write loop,
-// waiting for input in poll(), the terminal's size and colour count, and the signals that
-// must never leave a terminal broken.
+// The terminal itself: the modes the program sets and their undo, the output seam, waiting for
+// input in poll(), the terminal's size and capabilities, and the signals that must never leave a
+// terminal broken.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host {
 
@@ -16,23 +17,46 @@ struct TerminalSize {
 // False when standard input is not a terminal (the program then runs without raw mode).
 bool StartTerminal();
 
-// Raw-like input on or off again (the saved settings); both are safe to call repeatedly.
-void EnterRawMode();
-void LeaveRawMode();
+// The modes the program sets on the terminal. Host is their one record: each mode switched on
+// is an undo step on a stack, taken off when switched off, and the stack is unwound in reverse
+// at every end and around every child program.
+enum class TerminalMode : std::uint8_t { rawInput, hiddenCursor, mouseReporting };
 
-// Undoes every change the program made to the terminal: SGR reset, mouse reporting off,
-// cursor shown, the saved settings back. Idempotent; safe at every way out.
+// Records the mode as on or off and gives the bytes that switch it, for the caller to send in
+// order with the screen's output ("" when nothing changes; raw input is switched at once and
+// has no bytes).
+const char* SwitchMode(TerminalMode mode, bool on);
+bool ModeOn(TerminalMode mode);
+// The bytes that switch every mode that is on again, in the order they were set: for a
+// terminal that was resized, or that was given back while the program was stopped.
+const char* ModesAgain();
+
+// Around a child program: the modes undone in reverse (mouse reporting off, the cursor shown,
+// the saved settings back), and afterwards put back in order, after whatever the child may have
+// left switched is reset (scroll region, origin, insert, autowrap, the alternate screen, the
+// character sets, bracketed paste, focus and mouse reports, colours, the cursor shown, a
+// non-blocking terminal). The reset homes the cursor: its position counts as unknown.
+void SuspendModes();
+void ResumeModes();
+
+// Undoes every change the program made to the terminal, and resets what a child may have
+// left, keeping the cursor where the last output left it. Idempotent; safe at every way out.
 void RestoreTerminal();
 
-// Records the terminal modes the program switched, so that RestoreTerminal undoes just those.
-void NoteMouseReporting(bool on);
-void NoteCursorHidden(bool hidden);
-bool MouseReportingOn();
+// Where an end by a fatal signal leaves the cursor: at the start of the row below `row`
+// (1-based) of a terminal `rows` high; below its last row, a line feed scrolls a fresh line in.
+void SetParkRow(int row, int rows);
 
-// Writes all bytes to the terminal (retrying on EINTR and short writes).
+// Writes all bytes to the terminal. False when the terminal refuses them (EIO, EPIPE, ...):
+// the terminal then counts as lost.
 bool WriteOutput(const char* bytes, std::size_t count);
 
-// Tests replace the terminal with a sink of their own; null puts the terminal back.
+// Whether the terminal is gone: its input ended or hung up, or it refused output. Nobody can
+// answer any more; the next wait for input ends the program.
+bool TerminalLost();
+
+// Tests replace the terminal with a sink of their own (false from it counts as a refusal);
+// null puts the terminal back. Each replacement starts with a terminal that is not lost.
 using OutputSink = bool (*)(const char* bytes, std::size_t count);
 void SetOutputSink(OutputSink sink);
 
@@ -61,7 +85,8 @@ enum class WaitResult { input, timeout, interrupted };
 // or a signal interrupts the wait.
 WaitResult WaitForInput(int timeoutMs);
 
-// Reads what input is there without blocking; returns the byte count (0 when none).
+// Reads what input is there without blocking; returns the byte count (0 when none, and when
+// the input ended or hung up: TerminalLost then tells).
 std::size_t ReadInput(unsigned char* buffer, std::size_t capacity);
 
 // Flags the signal handlers raise for the main flow: a new window size, and a resume after

@@ -1,5 +1,5 @@
-// ASCII case folding, the one rule by which names, keys, tags and variable names compare
-// without regard to case: only a to z fold, whatever the locale.
+// ASCII case folding, the one rule by which names, keys, tags and variable names compare and
+// sort without regard to case: only the 26 letters fold, whatever the locale.
 #pragma once
 
 namespace text {
@@ -7,6 +7,12 @@ namespace text {
 // The capital of an ASCII small letter; every other byte as it is.
 constexpr char FoldCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The small letter of an ASCII capital; every other byte as it is. Orders that sort without
+// regard to case fold this way, as strcasecmp does, so that '_' sorts before the letters.
+constexpr char FoldCaseSmall(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Whether two zero-ended strings are equal once both are folded.

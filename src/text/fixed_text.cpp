@@ -53,6 +53,11 @@ void AppendText(FixedText& piece, FixedText& target) {
   target.chars[targetLength + count] = '\0';
 }
 
+void AppendText(const char* piece, FixedText& target) {
+  FixedText copy = LiteralText(piece);
+  AppendText(copy, target);
+}
+
 int CompareText(const FixedText& first, const FixedText& second) {
   const FixedText a = ExpandText(first, TildeRule::resolved);
   const FixedText b = ExpandText(second, TildeRule::resolved);

@@ -28,6 +28,7 @@ void AssignText(FixedText& destination, const char* literal);
 void CopyText(FixedText& destination, const FixedText& source,
               std::size_t limit = kMaxCopyLength);
 void AppendText(FixedText& piece, FixedText& target);
+void AppendText(const char* piece, FixedText& target);
 int CompareText(const FixedText& first, const FixedText& second);
 int CompareText(const FixedText& first, const char* second);
 FixedText ExpandText(const FixedText& source, TildeRule rule);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -23,31 +24,18 @@
 
 #include "harness/harness.h"
 #include "host/cp437.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // The glyphs the screen shows for the bytes, each as its code page 437 character.
 std::string Glyphs(const std::string& bytes, std::size_t count = std::string::npos) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size() && i < count; ++i) {
-    out += e2e::Utf8(host::Cp437ToUnicode(static_cast<unsigned char>(bytes[i])));
-  }
-  return out;
-}
-
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-      out += static_cast<char>(byte);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
+    char utf8[4];
+    out.append(utf8, host::Cp437ToUtf8(static_cast<unsigned char>(bytes[i]), utf8));
   }
   return out;
 }
@@ -82,7 +70,7 @@ void Describe(const std::string& path, const std::string& prefix, std::map<std::
         bytes.append(buffer, static_cast<std::size_t>(got));
       }
       if (fd >= 0) close(fd);
-      description += "file " + Printable(bytes);
+      description += "file " + e2e::Printable(bytes);
     } else {
       description += "other";
     }
@@ -102,14 +90,14 @@ std::string StateDifference(const std::map<std::string, std::string>& before,
   for (const auto& [name, was] : before) {
     auto now = after.find(name);
     if (now == after.end()) {
-      out += "lost " + Printable(name) + "\n";
+      out += "lost " + e2e::Printable(name) + "\n";
     } else if (now->second != was) {
       out +=
-          "changed " + Printable(name) + ": " + was.substr(0, 80) + " -> " + now->second.substr(0, 80) + "\n";
+          "changed " + e2e::Printable(name) + ": " + was.substr(0, 80) + " -> " + now->second.substr(0, 80) + "\n";
     }
   }
   for (const auto& [name, now] : after) {
-    if (!before.count(name)) out += "added " + Printable(name) + ": " + now.substr(0, 80) + "\n";
+    if (!before.count(name)) out += "added " + e2e::Printable(name) + ": " + now.substr(0, 80) + "\n";
   }
   return out;
 }
@@ -129,7 +117,7 @@ void RunAsAnotherUserIfRoot(e2e::RunOptions& options, const e2e::TempDir& dir) {
 // ---------------------------------------------------------------------------------------------
 // The package directory's bad states.
 
-enum class FirstScreen { mainScreen, setupHelp };
+enum class FirstScreen { mainScreen, setupHelp, notReadMessage };
 
 struct PackageCase {
   const char* name;
@@ -180,16 +168,17 @@ const PackageCase kPackageCases[] = {
      },
      false,
      FirstScreen::setupHelp,
-     reliability::kNotWritten,
+     e2e::kNotWritten,
      {"Ted", "Ted", "Ted"}},
-    // Found but not readable: nothing is read, the commands are filled, the file is left alone.
+    // Found but not readable: said so, nothing is read, the commands are filled, the file is
+    // left alone.
     {"UnreadableConfiguration",
      [](Package& p) {
        p.dir.Write("ted.com", "");
        p.dir.Write("vorlix.cnf", "argtool\r\nargtool\r\nargtool\r\n", 0);
      },
      true,
-     FirstScreen::mainScreen,
+     FirstScreen::notReadMessage,
      nullptr,
      {"Ted", "Ted", "Ted"}},
     {"ReadOnlyPackageDirectory",
@@ -199,7 +188,7 @@ const PackageCase kPackageCases[] = {
      },
      true,
      FirstScreen::setupHelp,
-     reliability::kNotWritten,
+     e2e::kNotWritten,
      {"Ted", "Ted", "Ted"}},
     // Opening a FIFO would wait for a writer, and reading a device never ends: neither counts.
     {"FifoNamedLikeTheConfiguration",
@@ -242,11 +231,16 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
     FAIL() << session.LastError();
   }
   bool toMainScreen = c.first == FirstScreen::mainScreen;
+  if (c.first == FirstScreen::notReadMessage) {
+    ASSERT_TRUE(e2e::WaitText(session, 10, 5, "Configuration file VORLIX.CNF could not be read."));
+    session.SendText("a");
+    toMainScreen = true;
+  }
   if (c.first == FirstScreen::setupHelp) {
-    ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+    ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
     if (c.confirmation) {
       session.SendText("a");
-      ASSERT_TRUE(reliability::WaitText(session, 10, 5, c.confirmation));
+      ASSERT_TRUE(e2e::WaitText(session, 10, 5, c.confirmation));
       session.SendText("a");
       toMainScreen = true;
     } else {
@@ -254,23 +248,23 @@ TEST_P(BadPackage, NoCrashNoHangNoLeakAndNothingChanged) {
     }
   }
   if (toMainScreen) {
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     const int columns[] = {2, 27, 52};
     for (int i = 0; i < 3; ++i) {
       if (!c.commands[static_cast<std::size_t>(i)]) continue;
       const std::string want = c.commands[static_cast<std::size_t>(i)];
-      EXPECT_EQ(session.TextAt(columns[i], 2, reliability::CharacterCount(want) + 1), want + " ")
+      EXPECT_EQ(session.TextAt(columns[i], 2, e2e::CharacterCount(want) + 1), want + " ")
           << session.ScreenText();
     }
     session.SendText("x");
   }
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   if (toMainScreen) {
-    EXPECT_TRUE(session.ScreenContains(reliability::kClosingNotice));
+    EXPECT_TRUE(session.ScreenContains(e2e::kClosingNotice));
   }
   // The commands are written as text, and a BEL in text rings the bell.
-  EXPECT_EQ(reliability::OutputProblem(session.Output(), true), "");
-  reliability::ExpectTerminalRestored(session);
+  EXPECT_EQ(e2e::OutputProblem(session.Output(), true), "");
+  e2e::ExpectTerminalRestored(session);
   EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
 }
 
@@ -281,35 +275,36 @@ INSTANTIATE_TEST_SUITE_P(BadInput, BadPackage, testing::ValuesIn(kPackageCases),
 // the other rows are those of a plain configuration: the title, the instructions and the framed
 // menu are intact.
 TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScreenIntact) {
-  auto mainScreenOf = [](const std::string& configuration, reliability::CellSnapshot& rows1,
-                         reliability::CellSnapshot& rows4to25, reliability::CellSnapshot* row2) {
+  auto mainScreenOf = [](const std::string& configuration, e2e::CellSnapshot& rows1,
+                         e2e::CellSnapshot& rows4to25, e2e::CellSnapshot* row2) {
     Package package;
     package.dir.Write("vorlix.cnf", configuration);
     e2e::Session session;
     ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     ASSERT_TRUE(session.WaitForQuiet());
-    rows1 = reliability::Snapshot(session, 1, 1);
-    rows4to25 = reliability::Snapshot(session, 4, 25);
-    if (row2) *row2 = reliability::Snapshot(session, 2, 2);
+    rows1 = e2e::Snapshot(session, 1, 1);
+    rows4to25 = e2e::Snapshot(session, 4, 25);
+    if (row2) *row2 = e2e::Snapshot(session, 2, 2);
   };
-  reliability::CellSnapshot plainTitle, plainRest, plainCommands, badTitle, badRest, badCommands;
+  e2e::CellSnapshot plainTitle, plainRest, plainCommands, badTitle, badRest, badCommands;
   ASSERT_NO_FATAL_FAILURE(mainScreenOf("Ted\r\nTed\r\nTed\r\n", plainTitle, plainRest, &plainCommands));
   ASSERT_NO_FATAL_FAILURE(mainScreenOf(BinaryConfiguration(), badTitle, badRest, &badCommands));
   // Column 2 on: every byte of the editor's line as its glyph, in the colours "Ted" has; only a
   // BEL takes no cell, as text rings the bell for it.
   const e2e::CellInfo commandCell = plainCommands.cells[1];
-  std::u32string shown;
+  std::vector<std::string> shown;
   for (unsigned char byte : kBinaryEditorLine) {
-    if (byte != 7) shown += host::Cp437ToUnicode(byte);
+    char utf8[4];
+    if (byte != 7) shown.emplace_back(utf8, host::Cp437ToUtf8(byte, utf8));
   }
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const e2e::CellInfo& cell = badCommands.cells[1 + i];
-    EXPECT_EQ(e2e::Utf8(e2e::CellChar(cell)), e2e::Utf8(shown[i])) << "column " << i + 2;
+    EXPECT_EQ(e2e::Utf8(e2e::CellChar(cell)), shown[i]) << "column " << i + 2;
     EXPECT_TRUE(cell.fg == commandCell.fg && cell.bg == commandCell.bg && !cell.blink && !cell.reverse)
         << "column " << i + 2 << ": " << e2e::DosColourName(cell.fg) << " on " << e2e::DosColourName(cell.bg);
   }
-  auto differing = [](const reliability::CellSnapshot& a, const reliability::CellSnapshot& b) {
+  auto differing = [](const e2e::CellSnapshot& a, const e2e::CellSnapshot& b) {
     std::string out;
     for (std::size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
       const e2e::CellInfo& x = a.cells[i];
@@ -326,11 +321,12 @@ TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScree
 }
 
 // ---------------------------------------------------------------------------------------------
-// Odd file names: listed as glyphs, picked, and handed to the tool byte for byte as one argument.
+// Odd file names: listed as their characters or glyphs, picked, and handed to the tool byte for byte as one argument.
 
 struct NameCase {
   const char* label;
   std::string name;
+  std::string shownAs = "";  // how the list shows the name in a UTF-8 locale; "" its bytes' glyphs
 };
 
 const NameCase kNames[] = {
@@ -351,7 +347,7 @@ const NameCase kNames[] = {
     {"QuotesAndWildcards", "it's \"q\" \\ *?[x] {a,b}"},
     {"ExpansionAndTags", "%PATH%~1<red>x"},
     {"InvalidUtf8", "\xff\xfe.txt"},
-    {"Utf8", "\xc3\xa9t\xc3\xa9.txt"},
+    {"Utf8", "\xc3\xa9t\xc3\xa9.txt", "\xc3\xa9t\xc3\xa9.txt"},
     {"Blanks", "  two  blanks  "},
     {"TwoHundredFiftyFiveBytes", std::string(251, 'n') + ".txt"},
 };
@@ -365,6 +361,7 @@ class BadName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
   const std::string& name = GetParam().name;
+  const std::string& shownAs = GetParam().shownAs;
   Package package;
   package.ArgumentTool();
   package.Configure();
@@ -375,49 +372,49 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
 
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
   // The menu bar's row changes its highlight when the list opens; the rest of the top stays.
-  const reliability::CellSnapshot top = reliability::Snapshot(session, 1, 6);
-  const reliability::CellSnapshot frame = reliability::Snapshot(session, 8, 9);
+  const e2e::CellSnapshot top = e2e::Snapshot(session, 1, 6);
+  const e2e::CellSnapshot frame = e2e::Snapshot(session, 8, 9);
   const std::string menuBar = session.RowText(7);
 
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "8", &lines));
+  ASSERT_TRUE(e2e::OpenList(session, "8", &lines));
   ASSERT_TRUE(session.WaitForQuiet());
   // A long name is cut at the screen's edge; these many glyphs always show.
-  const std::string shown = Glyphs(name, 60);
+  const std::string shown = shownAs.empty() ? Glyphs(name, 60) : shownAs;
   int row = 0;
-  for (int r = reliability::kListFirstRow; r < reliability::kListFirstRow + lines && row == 0; ++r) {
-    if (session.TextAt(reliability::kListColumn, r, reliability::CharacterCount(shown)) == shown) row = r;
+  for (int r = e2e::kListFirstRow; r < e2e::kListFirstRow + lines && row == 0; ++r) {
+    if (session.TextAt(e2e::kListColumn, r, e2e::CharacterCount(shown)) == shown) row = r;
   }
   ASSERT_NE(row, 0) << "not listed as " << shown << ":\n" << session.ScreenText();
   // No byte of the name changed colours, moved the cursor or cleared anything.
-  const e2e::CellInfo first = session.Cell(reliability::kListColumn, row);
-  for (int i = 0; i < reliability::CharacterCount(shown); ++i) {
-    e2e::CellInfo cell = session.Cell(reliability::kListColumn + i, row);
+  const e2e::CellInfo first = session.Cell(e2e::kListColumn, row);
+  for (int i = 0; i < e2e::CharacterCount(shown); ++i) {
+    e2e::CellInfo cell = session.Cell(e2e::kListColumn + i, row);
     EXPECT_TRUE(cell.fg == first.fg && cell.bg == first.bg && !cell.blink && !cell.bold && !cell.underline &&
                 !cell.reverse)
         << "cell " << i << " of the name";
   }
-  EXPECT_EQ(reliability::CompareSnapshot(session, top), "");
-  EXPECT_EQ(reliability::CompareSnapshot(session, frame), "");
+  EXPECT_EQ(e2e::CompareSnapshot(session, top), "");
+  EXPECT_EQ(e2e::CompareSnapshot(session, frame), "");
   EXPECT_EQ(session.RowText(7), menuBar);
 
-  ASSERT_TRUE(reliability::PickShown(session, shown, lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::PickShown(session, shown, lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.argc"), "1");
-  EXPECT_EQ(Printable(package.Log("argtool.arg")), Printable(name));
+  EXPECT_EQ(e2e::Printable(package.Log("argtool.arg")), e2e::Printable("./" + name));
   for (const char* planted : kPlanted) {
     EXPECT_FALSE(package.dir.Exists(planted)) << planted;
   }
   EXPECT_EQ(StateDifference(before, DirectoryState(package.dir)), "");
 
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   // The tool draws nothing: every byte the terminal got is Kestro's, none of them a command.
-  EXPECT_EQ(reliability::OutputProblem(session.Output()), "");
-  reliability::ExpectTerminalRestored(session);
+  EXPECT_EQ(e2e::OutputProblem(session.Output()), "");
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, BadName, testing::ValuesIn(kNames),
@@ -474,7 +471,7 @@ struct ManyFiles {
 };
 
 std::string ShownLine(const e2e::Session& session, int row, int width) {
-  std::string text = session.TextAt(reliability::kListColumn, row, width);
+  std::string text = session.TextAt(e2e::kListColumn, row, width);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
@@ -485,73 +482,73 @@ TEST(BadInputDirectory, HundredThousandFilesListQuicklyAndTheFirst250AreReachabl
   package.Configure();
   ManyFiles files(package.dir.Path());
   ASSERT_TRUE(files.Make(kManyFiles)) << "file " << files.made << ": " << std::strerror(errno);
-  const std::vector<std::string> order = ListedOrder(package.dir.Path());
+  // The list is in name order; with every name in lower case that is their byte order.
+  std::vector<std::string> order = ListedOrder(package.dir.Path());
+  std::sort(order.begin(), order.end());
   ASSERT_EQ(order.size(), static_cast<std::size_t>(kManyFiles + 1));  // and vorlix.cnf
   const int width = 14;                                               // the longest name, "file000000.txt"
 
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   int lines = 0;
   const auto asked = std::chrono::steady_clock::now();
-  ASSERT_TRUE(reliability::OpenList(session, "8", &lines, kHarnessDefaultWaitMs));
+  ASSERT_TRUE(e2e::OpenList(session, "8", &lines, kHarnessDefaultWaitMs));
   const auto took =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
   RecordProperty("list_ms", static_cast<int>(took.count()));
   ASSERT_GT(lines, 0);
   ASSERT_TRUE(session.WaitFor([&] {
-    return ShownLine(session, reliability::kListFirstRow, width) == order[0];
+    return ShownLine(session, e2e::kListFirstRow, width) == order[0];
   })) << session.ScreenText();
   for (int i = 0; i < lines; ++i) {
-    EXPECT_EQ(ShownLine(session, reliability::kListFirstRow + i, width), order[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(ShownLine(session, e2e::kListFirstRow + i, width), order[static_cast<std::size_t>(i)]);
   }
 
   std::string downs;
   for (int i = 0; i < 260; ++i) downs += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(downs);
-  const int lastRow = reliability::kListFirstRow + lines - 1;
+  const int lastRow = e2e::kListFirstRow + lines - 1;
   ASSERT_TRUE(session.WaitFor(
       [&] {
         return ShownLine(session, lastRow, width) == order[249] &&
-               session.Cell(reliability::kListColumn, lastRow).bg == reliability::kHighlightBg;
+               session.Cell(e2e::kListColumn, lastRow).bg == e2e::kHighlightBg;
       },
-      reliability::kLongWaitMs))
+      e2e::kLongWaitMs))
       << "want " << order[249] << " last\n"
       << session.ScreenText();
   for (int i = 0; i < lines; ++i) {
-    EXPECT_EQ(ShownLine(session, reliability::kListFirstRow + i, width),
+    EXPECT_EQ(ShownLine(session, e2e::kListFirstRow + i, width),
               order[static_cast<std::size_t>(250 - lines + i)]);
   }
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
-  EXPECT_EQ(package.Log("argtool.arg"), order[249]);
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+  EXPECT_EQ(package.Log("argtool.arg"), "./" + order[249]);
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(ListedOrder(package.dir.Path()).size(), static_cast<std::size_t>(kManyFiles + 1));
 }
 
 // A flood of mouse reports while Kestro waits on the clock (the ten seconds of the confirmation)
 // must neither stop it from reading keys nor keep it busy: the key still ends the wait at once.
 TEST(BadInputFlood, MouseReportsDuringTheConfirmationLeaveKeysWorking) {
-  reliability::Package package;
+  e2e::Package package;
   package.dir.Write("ted.com", "");
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
   session.SendText("k");
-  ASSERT_TRUE(reliability::WaitText(session, 10, 5, reliability::kWritten));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 5, e2e::kWritten));
   std::string wheel;
   for (int i = 0; i < 300; ++i) wheel += "\x1b[<65;40;12M";
   session.SendBytes(wheel);
   session.SendText("k");
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
       << "the key did not end the ten-second wait";
   session.SendText("x");
-  EXPECT_EQ(session.WaitExit(reliability::kLongWaitMs).code, 0);
+  EXPECT_EQ(session.WaitExit(e2e::kLongWaitMs).code, 0);
 }
 
 }  // namespace

@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "package_run.h"
+#include "kestro.h"
 
 namespace {
 
 using e2e::Session;
 
-constexpr const char* kWritten = "Configuration file VORLIX.CNF has been written.";
-constexpr const char* kNotWritten = "Configuration file VORLIX.CNF could not be written.";
 constexpr const char* kMayNotFit = "It may not fit your configuration...edit it if necessary.";
 
 // Names of the form ".vorlix.cnf.*" left in the directory: the abandoned new file.
@@ -134,8 +132,7 @@ TEST(ConfigurationLongLine, FirstLineKeeps121CharactersAndSkipsItsTail) {
   package.dir.Write("vorlix.cnf", bytes);
   Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(70, 7, 6) == "X-eXit"; }, e2e::kLongWaitMs))
-      << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
   // The command runs from column 2 to the end of row 2 and wraps: 79 + 42 characters.
   EXPECT_EQ(session.TextAt(2, 2, 25), std::string(25, 'e'));
@@ -156,15 +153,16 @@ TEST(ConfigurationWrite, ConfirmationScreenThenMainScreenAndExactBytes) {
   Session session;
   ASSERT_NO_FATAL_FAILURE(StartThroughSetupHelp(session, package));
   ASSERT_TRUE(session.WaitForQuiet());
-  EXPECT_EQ(session.TextAt(10, 5, 47), kWritten);
+  EXPECT_EQ(session.TextAt(10, 5, 47), e2e::kWritten);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(e2e::CompareColours(session, 1, row, 80, 15, 1), "") << "row " << row;
     if (row != 5 && row != 6) {
       EXPECT_TRUE(e2e::RowBlank(session, row)) << "row " << row;
     }
   }
-  EXPECT_EQ(e2e::CompareRows(session, {{5, std::string(9, ' ') + kWritten}, {6, std::string(9, ' ') + kMayNotFit}}),
-            "");
+  EXPECT_EQ(
+      e2e::CompareRows(session, {{5, std::string(9, ' ') + e2e::kWritten}, {6, std::string(9, ' ') + kMayNotFit}}),
+      "");
   // The file is there while the confirmation shows.
   EXPECT_EQ(package.dir.Read("vorlix.cnf"), "Ted\r\nTed\r\nList\r\n");
   // The key that ends the wait is discarded by the main screen: "x" must not exit.
@@ -184,7 +182,8 @@ TEST(ConfigurationWrite, ConfirmationEndsByItselfAfterAboutTenSeconds) {
   ASSERT_NO_FATAL_FAILURE(StartThroughSetupHelp(session, package));
   const auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(e2e::WaitMainScreen(session, 30000));
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
   EXPECT_GE(waited.count(), 9000);
   e2e::ExitFromMainScreen(session);
   EXPECT_EQ(package.dir.Read("vorlix.cnf"), "Ted\r\nTed\r\nTed\r\n");
@@ -199,7 +198,8 @@ TEST(ConfigurationWrite, FileThatCannotBeWrittenIsReported) {
   Session session;
   ASSERT_NO_FATAL_FAILURE(StartThroughSetupHelp(session, package));
   ASSERT_TRUE(session.WaitForQuiet());
-  EXPECT_EQ(e2e::CompareRows(session, {{5, std::string(9, ' ') + kNotWritten}, {6, std::string(9, ' ') + kMayNotFit}}),
+  EXPECT_EQ(e2e::CompareRows(session,
+                             {{5, std::string(9, ' ') + e2e::kNotWritten}, {6, std::string(9, ' ') + kMayNotFit}}),
             "");
   EXPECT_EQ(e2e::CompareColours(session, 10, 5, 51, 15, 1), "");
   session.SendText("a");

@@ -62,7 +62,9 @@ TEST(ConsoleGlyphs, EveryCodePage437ByteShowsAsItsGlyph) {
   Driver driver("glyphs");
   for (int byte = 0; byte < 256; ++byte) {
     char32_t shown = e2e::CellChar(driver.session.Cell(byte % 32 + 1, byte / 32 + 1));
-    EXPECT_EQ(shown, host::Cp437ToUnicode(static_cast<unsigned char>(byte))) << "byte " << byte;
+    char utf8[4];
+    const std::size_t length = host::Cp437ToUtf8(static_cast<unsigned char>(byte), utf8);
+    EXPECT_EQ(e2e::Utf8(shown), std::string(utf8, length)) << "byte " << byte;
     EXPECT_GE(shown, U' ') << "byte " << byte;
   }
   // Control bytes in cells never move the cursor: the key prompt is still where it was drawn.

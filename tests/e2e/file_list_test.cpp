@@ -1,7 +1,6 @@
 // The file list under the mask menu: its frame, padding and border markers, moving and
 // scrolling, the 250-name limit, which entries a mask lists, empty picks, odd names, the mouse.
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -15,16 +14,9 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
-
-constexpr int kTimeoutMs = 15000;
-constexpr int kFirstLineRow = 12;
-constexpr int kNameColumn = 12;
-
-constexpr char kEmptyPickMessage[] = "--- (pressed ESC or no file exists) ---Press any key for Menu---";
-constexpr char kReturnPrompt[] = "-----Press any key (except ESC) to return to menu----";
 
 // The editor command writes the name it is given into picked.out: the test sees what was picked.
 constexpr char kRecordingConfiguration[] = "echo >picked.out\r\nTed\r\nList\r\n";
@@ -36,50 +28,33 @@ struct Kestro : e2e::KestroSession {
   void OpenList(const char* key, int visibleRows = 5) {
     ASSERT_NO_FATAL_FAILURE(Start());
     session.SendText(key);
-    ASSERT_TRUE(session.WaitFor(
-        [&] {
-          return e2e::CellChar(session.Cell(11, 11)) == U'┌' &&
-                 e2e::CellChar(session.Cell(11, kFirstLineRow + visibleRows)) == U'└';
-        },
-        kTimeoutMs))
+    ASSERT_TRUE(session.WaitFor([&] { return e2e::ListFrameShown(session, visibleRows); }, e2e::kLongWaitMs))
         << session.ScreenText();
     // The list is drawn in one flush; once the output rests, all of it is on the screen.
-    ASSERT_TRUE(session.WaitForQuiet(100, kTimeoutMs));
+    ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
   }
 
   // After a pick: the tool has run once the prompt on row 25 shows; "" if it never did.
   std::string Picked() {
-    if (!session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) return "";
+    if (!session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) return "";
     std::string name = dir.Read("picked.out");
     if (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
+    // The tool gets the name as "./" and the name.
+    if (name.rfind("./", 0) != 0) return "(without ./) " + name;
+    return name.substr(2);
   }
 };
 
-// The column of the list's right border: the frame's top-right corner.
-int BorderColumn(const e2e::Session& session) {
-  int column = kNameColumn;
-  while (column < 80 && e2e::CellChar(session.Cell(column, 11)) != U'┐') ++column;
-  return column;
-}
-
-// What each line of the list shows, top line first, without the padding ("" for a blank line).
+// What each of the five lines of these tests' lists shows ("" for a blank line).
 std::vector<std::string> ShownNames(const e2e::Session& session, int lines = 5) {
-  int border = BorderColumn(session);
-  std::vector<std::string> names;
-  for (int row = kFirstLineRow; row < kFirstLineRow + lines; ++row) {
-    std::string text = session.TextAt(kNameColumn, row, border - kNameColumn);
-    text.erase(text.find_last_not_of(' ') + 1);
-    names.push_back(text);
-  }
-  return names;
+  return e2e::ListLines(session, lines);
 }
 
 // The row of the one highlighted line, 0 when there is none or more than one.
 int HighlightedRow(const e2e::Session& session, int lines = 5) {
   int found = 0;
-  for (int row = kFirstLineRow; row < kFirstLineRow + lines; ++row) {
-    if (session.Cell(kNameColumn, row).bg != 6) continue;
+  for (int row = e2e::kListFirstRow; row < e2e::kListFirstRow + lines; ++row) {
+    if (session.Cell(e2e::kListColumn, row).bg != e2e::kHighlightBg) continue;
     if (found != 0) return 0;
     found = row;
   }
@@ -120,7 +95,7 @@ TEST(FileListLayout, FramePaddedNamesAndBorderMarkers) {
   Kestro kestro(files);
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) == 12; }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) == 12; }, e2e::kLongWaitMs));
 
   EXPECT_EQ(CheckCells(session, 10, 23, Wide("Press ESC for No File"), 15, 1), "");
   // The longest name has 10 characters: the box spans columns 11 to 22 and rows 11 to 17.
@@ -129,7 +104,7 @@ TEST(FileListLayout, FramePaddedNamesAndBorderMarkers) {
   EXPECT_EQ(CheckCells(session, 11, 17, U"└" + rule + U"┘", 14, 1), "");
   const char32_t markers[] = {U'↑', U'▒', U'▒', U'▒', U'↓'};
   for (int line = 0; line < 5; ++line) {
-    int row = kFirstLineRow + line;
+    int row = e2e::kListFirstRow + line;
     EXPECT_EQ(CheckCells(session, 11, row, U"│", 14, 1), "");
     EXPECT_EQ(CheckCells(session, 22, row, std::u32string(1, markers[line]), 11, 1), "");
   }
@@ -144,7 +119,7 @@ TEST(FileListLayout, FramePaddedNamesAndBorderMarkers) {
   for (int line = 0; line < 5; ++line) {
     std::string name = line < 3 ? listed[static_cast<std::size_t>(line)] : "";
     name.resize(10, ' ');
-    EXPECT_EQ(CheckCells(session, kNameColumn, kFirstLineRow + line, Wide(name), line == 0 ? 14 : 11,
+    EXPECT_EQ(CheckCells(session, e2e::kListColumn, e2e::kListFirstRow + line, Wide(name), line == 0 ? 14 : 11,
                          line == 0 ? 6 : 1),
               "");
   }
@@ -165,13 +140,14 @@ TEST(FileListMoves, TwoFilesInFiveLinesAndDownStopsAtTheSecond) {
   EXPECT_EQ(shown[2] + shown[3] + shown[4], "") << Join(shown);
   // Lines without a name are blank in the item colours.
   for (int row = 14; row <= 16; ++row) {
-    EXPECT_EQ(CheckCells(session, kNameColumn, row, U"       ", 11, 1), "");
+    EXPECT_EQ(CheckCells(session, e2e::kListColumn, row, U"       ", 11, 1), "");
   }
 
   std::string downs;
   for (int i = 0; i < 3; ++i) downs += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(downs);
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, shown, 13); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, shown, 13); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), shown[1]) << session.ScreenText();
 }
@@ -188,7 +164,7 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
     session.SendBytes(bytes);
   };
   auto expectList = [&](const std::vector<std::string>& names, int row, const char* step) {
-    EXPECT_TRUE(session.WaitFor([&] { return ListIs(session, names, row); }, kTimeoutMs))
+    EXPECT_TRUE(session.WaitFor([&] { return ListIs(session, names, row); }, e2e::kLongWaitMs))
         << step << ": want " << Join(names) << " highlighted row " << row << "\n"
         << session.ScreenText();
   };
@@ -206,13 +182,13 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   expectList(first, 16, "down to the last line");
 
   send(e2e::Key::Down, 1);
-  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(first); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(first); }, e2e::kLongWaitMs)) << session.ScreenText();
   const std::vector<std::string> second = ShownNames(session);
   expectList(second, 16, "scrolled by one");
   EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 4),
             std::vector<std::string>(first.begin() + 1, first.end()));
   send(e2e::Key::Down, 1);
-  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(second); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ScrolledDown(second); }, e2e::kLongWaitMs)) << session.ScreenText();
   const std::vector<std::string> third = ShownNames(session);
   expectList(third, 16, "scrolled by two");
   EXPECT_EQ(std::vector<std::string>(third.begin(), third.begin() + 4),
@@ -228,8 +204,8 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   send(e2e::Key::Up, 1);
   expectList(third, 15, "down at the end, then up");
   // The arrows stay beside the first and last lines after scrolling.
-  EXPECT_EQ(e2e::CellChar(session.Cell(BorderColumn(session), 12)), U'↑');
-  EXPECT_EQ(e2e::CellChar(session.Cell(BorderColumn(session), 16)), U'↓');
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::ListBorderColumn(session), 12)), U'↑');
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::ListBorderColumn(session), 16)), U'↓');
 
   send(e2e::Key::Up, 3);
   expectList(third, 12, "up to the top line");
@@ -244,50 +220,36 @@ TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   EXPECT_EQ(kestro.Picked(), first[1]);
 }
 
-// The names a directory search sees, in the order the directory gives them.
-std::vector<std::string> DirectoryOrder(const std::string& path, const std::string& suffix) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(path.c_str());
-  if (stream == nullptr) return names;
-  while (dirent* entry = readdir(stream)) {
-    std::string name = entry->d_name;
-    if (name[0] != '.' && name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      names.push_back(name);
-    }
-  }
-  closedir(stream);
-  return names;
-}
-
-TEST(FileListLimit, OfThreeHundredFilesOnlyTheFirst250CanBeReached) {
-  std::vector<std::string> files;
+// The list is in name order with letters compared without case, whatever order the directory
+// gives; of 300 names the first 250 of that order are kept.
+TEST(FileListLimit, OfThreeHundredFilesTheFirst250InNameOrderCanBeReached) {
+  std::vector<std::string> order;
   for (int i = 0; i < 300; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
-    files.push_back(name);
+    std::snprintf(name, sizeof name, i % 2 == 0 ? "f%03d.txt" : "F%03d.TXT", i);
+    order.push_back(name);
   }
-  Kestro kestro(files);
-  const std::vector<std::string> order = DirectoryOrder(kestro.dir.Path(), ".txt");
-  ASSERT_EQ(order.size(), 300u);
+  // Made last name first, so that no creation order gives the answer by chance.
+  Kestro kestro(std::vector<std::string>(order.rbegin(), order.rend()));
   const std::vector<std::string> firstPage(order.begin(), order.begin() + 5);
   const std::vector<std::string> lastPage(order.begin() + 245, order.begin() + 250);
 
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, firstPage, 12); }, kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, firstPage, 12); }, e2e::kLongWaitMs))
       << "want " << Join(firstPage) << "\n" << session.ScreenText();
 
   std::string downs;
   for (int i = 0; i < 260; ++i) downs += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(downs);
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, 2 * kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, 2 * e2e::kLongWaitMs))
       << "want " << Join(lastPage) << "\n" << session.ScreenText();
   // One more Down finds nothing further: the Up after it only moves the highlight.
   session.SendBytes(e2e::KeySequence(e2e::Key::Down) + e2e::KeySequence(e2e::Key::Up));
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 15); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 15); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   session.SendKey(e2e::Key::Down);
-  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return ListIs(session, lastPage, 16); }, e2e::kLongWaitMs));
   session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), order[249]);
 }
@@ -329,8 +291,8 @@ TEST_P(FileListEmptyPick, ShowsTheMessageAndAnyKeyReturnsToTheMenu) {
     ASSERT_NO_FATAL_FAILURE(kestro.Start());
     session.SendText(c.item);
   }
-  ASSERT_TRUE(session.WaitForText(10, 23, kEmptyPickMessage, kTimeoutMs)) << session.ScreenText();
-  EXPECT_EQ(CheckCells(session, 10, 23, Wide(kEmptyPickMessage), 15, 1), "");
+  ASSERT_TRUE(session.WaitForText(10, 23, e2e::kEmptyPick, e2e::kLongWaitMs)) << session.ScreenText();
+  EXPECT_EQ(CheckCells(session, 10, 23, Wide(e2e::kEmptyPick), 15, 1), "");
   if (!c.escInList) {
     // Nothing of a list was drawn.
     for (int row = 10; row <= 22; ++row) EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << "row " << row;
@@ -342,9 +304,7 @@ TEST_P(FileListEmptyPick, ShowsTheMessageAndAnyKeyReturnsToTheMenu) {
   } else {
     session.SendText("q");
   }
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(10, 23, 3) == "   " && kestro.MenuWaiting(); },
-                              kTimeoutMs))
-      << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   // An empty pick is no refused pick: no error line.
   EXPECT_EQ(session.TextAt(40, 9, 34), std::string(34, ' '));
   EXPECT_FALSE(kestro.dir.Exists("picked.out"));
@@ -362,13 +322,14 @@ TEST(FileListNames, NameWiderThanTheScreenIsShownCutAndPickedWhole) {
   Kestro kestro({name});
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
-  int border = BorderColumn(session);
+  int border = e2e::ListBorderColumn(session);
   ASSERT_EQ(e2e::CellChar(session.Cell(border, 11)), U'┐') << session.ScreenText();
   EXPECT_GE(border, 60) << "the name is cut far short of the screen's edge";
   EXPECT_EQ(e2e::CellChar(session.Cell(border, 12)), U'↑');
-  EXPECT_EQ(session.TextAt(kNameColumn, 12, border - kNameColumn), name.substr(0, border - kNameColumn));
+  EXPECT_EQ(session.TextAt(e2e::kListColumn, 12, border - e2e::kListColumn),
+            name.substr(0, border - e2e::kListColumn));
   // Nothing ran on past the last column or scrolled the screen.
-  EXPECT_EQ(session.TextAt(kNameColumn, 13, 5), "     ");
+  EXPECT_EQ(session.TextAt(e2e::kListColumn, 13, 5), "     ");
   EXPECT_EQ(session.ScrollbackPushes(), 0);
   EXPECT_EQ(session.TextAt(3, 1, 8), "  Kestro");
   session.SendKey(e2e::Key::Enter);
@@ -401,10 +362,10 @@ TEST(FileListNames, ControlBytesShowAsTheirGlyphsAndNeverReachTheTerminal) {
         std::sort(shown.begin(), shown.end());
         return shown == expected;
       },
-      kTimeoutMs))
+      e2e::kLongWaitMs))
       << session.ScreenText();
   // The longest name has 9 characters: the markers stand where they belong.
-  EXPECT_EQ(BorderColumn(session), 21);
+  EXPECT_EQ(e2e::ListBorderColumn(session), 21);
   EXPECT_EQ(e2e::CellChar(session.Cell(21, 12)), U'↑');
   EXPECT_EQ(e2e::CellChar(session.Cell(21, 16)), U'↓');
   EXPECT_EQ(session.TextAt(70, 7, 6), "X-eXit");
@@ -436,11 +397,11 @@ TEST_P(FileListMouseOnNames, ClickPicksTheNameUnderIt) {
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
   const std::vector<std::string> shown = ShownNames(session);
-  session.SendClick(kNameColumn + c.columnOffset, c.row);
+  session.SendClick(e2e::kListColumn + c.columnOffset, c.row);
   if (c.picked == 0) session.SendKey(e2e::Key::Enter);
   EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(c.picked)]) << session.ScreenText();
   session.SendText("a");
-  EXPECT_TRUE(session.WaitFor([&] { return kestro.MenuWaiting(); }, kTimeoutMs)) << session.ScreenText();
+  EXPECT_TRUE(e2e::WaitMainScreen(session));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -458,21 +419,22 @@ TEST(FileListMouse, ClicksOnTheArrowCellsMoveTheHighlight) {
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;
   const std::vector<std::string> shown = ShownNames(session);
-  const int border = BorderColumn(session);
+  const int border = e2e::ListBorderColumn(session);
   session.SendClick(border, 16);
-  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) > 12; }, kTimeoutMs)) << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) > 12; }, e2e::kLongWaitMs))
+      << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   const int lower = HighlightedRow(session);
   session.SendClick(border, 12);
   ASSERT_TRUE(session.WaitFor([&] { return HighlightedRow(session) != 0 && HighlightedRow(session) < lower; },
-                              kTimeoutMs))
+                              e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   const int row = HighlightedRow(session);
   ASSERT_NE(row, 0);
   EXPECT_EQ(ShownNames(session), shown) << "three names in five lines never scroll";
   session.SendKey(e2e::Key::Enter);
-  EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(row - kFirstLineRow)]);
+  EXPECT_EQ(kestro.Picked(), shown[static_cast<std::size_t>(row - e2e::kListFirstRow)]);
 }
 
 }  // namespace

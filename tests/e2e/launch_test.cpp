@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "package_run.h"
+#include "kestro.h"
 
 namespace {
 
@@ -16,6 +16,9 @@ using e2e::Key;
 using e2e::Session;
 
 const std::vector<std::string> kTools = {"tedtool", "ansitool", "viewtool"};
+
+// Every tool and the compiler get the picked name as "./" and the name.
+std::vector<std::string> FileArgument(const std::string& name) { return {"./" + name}; }
 
 // Only the named tool ran (none for ""), and it got exactly this one argument.
 void ExpectOnlyToolRan(const e2e::Package& package, const std::string& tool, const std::string& argument) {
@@ -59,7 +62,7 @@ TEST(Launch, PlainNameRunsTextEditorThenRow25PromptScrollsToolOutputUp) {
   ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, "NOTES.TXT", "2"));
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  ExpectOnlyToolRan(package, "tedtool", "NOTES.TXT");
+  ExpectOnlyToolRan(package, "tedtool", "./NOTES.TXT");
   // The tool wrote its mark on row 24; the CR LF on row 25 moved it up one row.
   EXPECT_EQ(session.TextAt(1, 23, 16), "TOOLMARK tedtool");
   EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
@@ -99,14 +102,13 @@ TEST_P(NoFilePicked, MessageThenMainScreenAgain) {
   package.dir.Write("NOTES.TXT", "notes\r\n");
   Session session;
   StartAtMainScreen(session, package);
-  session.SendText(c.maskKey);
   if (c.escInList) {
-    ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, e2e::kLongWaitMs))
-        << session.ScreenText();
+    ASSERT_TRUE(e2e::OpenList(session, c.maskKey));
     session.SendKey(Key::Esc);
+  } else {
+    session.SendText(c.maskKey);
   }
-  const std::string message = "--- (pressed ESC or no file exists) ---Press any key for Menu---";
-  ASSERT_TRUE(session.WaitForText(10, 23, message, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   if (c.escAtMessage) {
     session.SendKey(Key::Esc);
   } else {
@@ -202,7 +204,7 @@ TEST_P(ChoiceMenus, ChoiceDecidesTheToolOrQuits) {
   }
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  ExpectOnlyToolRan(package, tool, c.file);
+  ExpectOnlyToolRan(package, tool, "./" + std::string(c.file));
   EXPECT_EQ(session.TextAt(1, 23, 9 + static_cast<int>(tool.size())), "TOOLMARK " + tool);
   // The text editor gets a bright white on blue screen, the other tools a plain one; the
   // prompt is in the main screen's bright white on blue either way.
@@ -228,14 +230,14 @@ struct DataCase {
 void PrintTo(const DataCase& c, std::ostream* out) { *out << c.name; }
 
 const DataCase kDataCases[] = {
-    {"Semicolon", "a;touch PWNED", "a;touch PWNED"},
-    {"CommandSubstitution", "$(touch PWNED2)", "$(touch PWNED2)"},
-    {"Backquotes", "x`touch PWNED3`", "x`touch PWNED3`"},
-    {"TildeDigitsAndPercent", "~65%PATH%.txt", "~65%PATH%.txt"},
-    {"QuotesAndBlanks", "it's  \"a\" name.txt", "it's  \"a\" name.txt"},
+    {"Semicolon", "a;touch PWNED", "./a;touch PWNED"},
+    {"CommandSubstitution", "$(touch PWNED2)", "./$(touch PWNED2)"},
+    {"Backquotes", "x`touch PWNED3`", "./x`touch PWNED3`"},
+    {"TildeDigitsAndPercent", "~65%PATH%.txt", "./~65%PATH%.txt"},
+    {"QuotesAndBlanks", "it's  \"a\" name.txt", "./it's  \"a\" name.txt"},
     {"LeadingDash", "-rf.txt", "./-rf.txt"},
-    {"LongerThan128", std::string(140, 'n') + ".txt", std::string(140, 'n') + ".txt"},
-    {"LowerCase", "notes.txt", "notes.txt"},
+    {"LongerThan128", std::string(140, 'n') + ".txt", "./" + std::string(140, 'n') + ".txt"},
+    {"LowerCase", "notes.txt", "./notes.txt"},
 };
 
 class NameAsData : public testing::TestWithParam<DataCase> {};
@@ -259,8 +261,6 @@ INSTANTIATE_TEST_SUITE_P(Names, NameAsData, testing::ValuesIn(kDataCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The compile offer after the text editor ran on an SLT name.
-constexpr const char* kCompileNote = "Note any error messages, Press any key (except ESC) for Menu";
-
 ::testing::AssertionResult WaitCompileOffer(Session& session) {
   if (session.WaitForText(10, 7, "CS Compile--Yes", e2e::kLongWaitMs) && session.WaitForQuiet()) {
     return ::testing::AssertionSuccess();
@@ -271,7 +271,7 @@ constexpr const char* kCompileNote = "Note any error messages, Press any key (ex
 // "CS Compile--Yes" chosen in the compile offer; the note shows once the compiler has ended.
 ::testing::AssertionResult ChooseCompile(Session& session) {
   session.SendText("c");
-  if (session.WaitForText(5, 24, kCompileNote, e2e::kLongWaitMs)) return ::testing::AssertionSuccess();
+  if (session.WaitForText(5, 24, e2e::kCompileNote, e2e::kLongWaitMs)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no compile note:\n" << session.ScreenText();
 }
 
@@ -288,7 +288,7 @@ void StartAndEditSlt(Session& session, const e2e::Package& package, const std::s
                      const std::string& maskKey = "4") {
   ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, file, maskKey));
   ASSERT_TRUE(WaitCompileOffer(session));
-  EXPECT_EQ(package.ArgumentsOf("tedtool"), std::vector<std::string>{file});
+  EXPECT_EQ(package.ArgumentsOf("tedtool"), FileArgument(file));
 }
 
 TEST(CompileOffer, ShowsUpperCasedNameAndItsMenu) {
@@ -326,11 +326,11 @@ TEST(CompileOffer, YesCompilesThenEscAtNoteEndsWithoutClosingScreen) {
   StartAndEditSlt(session, fixture.package);
   ASSERT_TRUE(ChooseCompile(session));
   // The compiler gets the name as it is on disk.
-  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), std::vector<std::string>{"menu.slt"});
+  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), FileArgument("menu.slt"));
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
-  EXPECT_EQ(session.TextAt(5, 24, 60), kCompileNote);
+  EXPECT_EQ(session.TextAt(5, 24, 60), e2e::kCompileNote);
 }
 
 TEST(CompileOffer, YesCompilesThenKeyAtNoteReturnsToMainScreen) {
@@ -356,7 +356,7 @@ TEST(CompileOffer, NameShownWithoutExpansionOrColourTags) {
   EXPECT_EQ(session.TextAt(5, 5, width), question);
   EXPECT_EQ(e2e::CompareColours(session, 5, 5, width, 15, 1), "");
   ASSERT_TRUE(ChooseCompile(session));
-  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), std::vector<std::string>{file});
+  EXPECT_EQ(fixture.package.ArgumentsOf("CS.EXE"), FileArgument(file));
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
 }
@@ -394,7 +394,7 @@ TEST_P(CompileOffered, OnlyForSltNamesWithCsExePresent) {
   }
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   EXPECT_EQ(session.Output().find("CS Compile--Yes") != std::string::npos, c.offered);
-  EXPECT_EQ(package.ArgumentsOf("tedtool"), std::vector<std::string>{c.file});
+  EXPECT_EQ(package.ArgumentsOf("tedtool"), FileArgument(c.file));
   EscAtRow25Prompt(session);
 }
 
@@ -453,7 +453,7 @@ TEST_P(Compiler, FoundAndStartedWithTheFile) {
   ASSERT_TRUE(session.WaitForQuiet());
   for (const CompilerFile& file : c.files) {
     if (std::string(file.name) == c.runs) {
-      EXPECT_EQ(package.ArgumentsOf(file.name), std::vector<std::string>{"menu.slt"}) << file.name;
+      EXPECT_EQ(package.ArgumentsOf(file.name), FileArgument("menu.slt")) << file.name;
     } else {
       EXPECT_FALSE(package.Ran(file.name)) << file.name << " ran";
     }

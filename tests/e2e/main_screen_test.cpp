@@ -10,20 +10,18 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-constexpr int kTimeoutMs = 15000;
 
 constexpr char kDefaultConfiguration[] = "Ted\r\nTed\r\nList\r\n";
 constexpr char kTitle[] = "  Kestro helps EDIT Branovex files without running Telix\\Branovex  ";
 constexpr char kInstructions1[] = "1) Pick search MASK below.     2) Use resulting menu & select a file to ";
 constexpr char kInstructions2[] = "3) Edit, View, etc.    Check: Are editors, viewer listed above correct? ";
 constexpr char kErrorLine[] = "Com,Exe,Zip or SLC selection ERROR";
-constexpr char kReturnPrompt[] = "-----Press any key (except ESC) to return to menu----";
 
 struct BarItem {
   int column;
@@ -132,7 +130,7 @@ struct Kestro : e2e::KestroSession {
 
   // Waits until the screen matches, then reports what still differs.
   std::string Matches(const Golden& golden, int first = 1, int last = kRows) {
-    session.WaitFor([&] { return CompareScreen(session, golden, first, last).empty(); }, kTimeoutMs);
+    session.WaitFor([&] { return CompareScreen(session, golden, first, last).empty(); }, e2e::kLongWaitMs);
     return CompareScreen(session, golden, first, last);
   }
 };
@@ -149,15 +147,15 @@ TEST(MainScreenLayout, EscInTheMenuDrawsTheScreenAgainWithItemOneHighlighted) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }, e2e::kLongWaitMs));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_TRUE(session.WaitFor([&] { return kestro.MenuWaiting() && session.Cell(12, 7).bg == 1; },
-                              kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::MainScreenShown(session) && session.Cell(12, 7).bg == 1; },
+                              e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_EQ(kestro.Matches(MainScreenGolden(false)), "");
   // Still running, and the new menu answers.
   session.SendKey(e2e::Key::Right);
-  EXPECT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }, kTimeoutMs));
+  EXPECT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }, e2e::kLongWaitMs));
 }
 
 struct Segment {
@@ -213,19 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {{2, 2, "Te"}, {4, 2, "d", 4}, {27, 2, "Ted"}, {52, 2, "List"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The names the file list shows, top line first, without their padding.
-std::vector<std::string> ShownNames(const e2e::Session& session, int lines) {
-  int border = 12;
-  while (border <= kColumns && e2e::CellChar(session.Cell(border, 11)) != U'┐') ++border;
-  std::vector<std::string> names;
-  for (int row = 12; row < 12 + lines; ++row) {
-    std::string text = session.TextAt(12, row, border - 12);
-    text.erase(text.find_last_not_of(' ') + 1);
-    names.push_back(text);
-  }
-  return names;
-}
-
 struct GuardCase {
   const char* name;
   std::vector<const char*> files;
@@ -249,40 +234,38 @@ TEST_P(MainScreenGuard, RefusedPickShowsTheErrorLineForOnePass) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
 
-  session.SendText(c.key);
-  ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, kTimeoutMs))
-      << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(100, kTimeoutMs));
-  std::vector<std::string> names = ShownNames(session, c.visibleRows);
+  ASSERT_TRUE(e2e::OpenList(session, c.key));
+  ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
+  std::vector<std::string> names = e2e::ListLines(session, c.visibleRows);
   int line = 0;
   while (line < c.visibleRows && names[static_cast<std::size_t>(line)] != c.pick) ++line;
   ASSERT_LT(line, c.visibleRows) << c.pick << " is not listed:\n" << session.ScreenText();
   std::string keys;
   for (int i = 0; i < line; ++i) keys += e2e::KeySequence(e2e::Key::Down);
   session.SendBytes(keys);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 12 + line).bg == 6; }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 12 + line).bg == 6; }, e2e::kLongWaitMs));
   session.SendKey(e2e::Key::Enter);
 
   Commands commands;
   commands.editor = "echo >picked.out";
   if (!c.refused) {
-    ASSERT_TRUE(session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) << session.ScreenText();
-    EXPECT_EQ(kestro.dir.Read("picked.out"), std::string(c.pick) + "\n");
+    ASSERT_TRUE(session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) << session.ScreenText();
+    EXPECT_EQ(kestro.dir.Read("picked.out"), "./" + std::string(c.pick) + "\n");
     session.SendText("a");
-    ASSERT_TRUE(session.WaitFor([&] { return kestro.MenuWaiting(); }, kTimeoutMs));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     EXPECT_EQ(kestro.Matches(MainScreenGolden(false, commands)), "");
     return;
   }
 
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(40, 9, 34) == kErrorLine && kestro.MenuWaiting(); },
-                              kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor(
+      [&] { return session.TextAt(40, 9, 34) == kErrorLine && e2e::MainScreenShown(session); }, e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_EQ(kestro.Matches(MainScreenGolden(true, commands)), "");
   EXPECT_FALSE(kestro.dir.Exists("picked.out")) << "the tool ran on a refused name";
 
   session.SendKey(e2e::Key::Esc);
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(40, 9, 3) == "   " && kestro.MenuWaiting(); },
-                              kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(40, 9, 3) == "   " && e2e::MainScreenShown(session); },
+                              e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_EQ(kestro.Matches(MainScreenGolden(false, commands)), "");
 }
@@ -303,15 +286,15 @@ TEST(MainScreenLayout, KeysTypedAheadOfTheMenuAreDiscarded) {
   kestro.dir.Write("notes.txt", "data\r\n");
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
-  session.SendText("2");
-  ASSERT_TRUE(session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, kTimeoutMs));
+  ASSERT_TRUE(e2e::OpenList(session, "2"));
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) << session.ScreenText();
   // "a" answers the prompt; "8" comes with it, before the main screen's pass begins.
   session.SendText("a8");
-  ASSERT_TRUE(session.WaitFor([&] { return kestro.MenuWaiting(); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }, e2e::kLongWaitMs))
+      << session.ScreenText();
   EXPECT_EQ(session.TextAt(10, 23, 21), std::string(21, ' ')) << "the typed-ahead 8 opened a list";
   EXPECT_NE(e2e::CellChar(session.Cell(11, 11)), U'┌');
 }

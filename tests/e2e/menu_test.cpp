@@ -5,18 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 15000;
 constexpr int kItemCount = 9;
 
 struct BarItem {
@@ -89,7 +87,7 @@ TEST_P(MaskMenuMoves, HighlightFollowsTheKeys) {
     } else {
       session.SendKey(step.key);
     }
-    ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, step.highlighted).empty(); }, kTimeoutMs))
+    ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, step.highlighted).empty(); }, e2e::kLongWaitMs))
         << "after step " << number << ":\n"
         << CheckBar(session, step.highlighted) << session.ScreenText();
   }
@@ -125,23 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kNoKey, "9", 0}, {kNoKey, "z", 0}, {kNoKey, "(", 0}, {e2e::Key::Right, nullptr, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The names the file list shows, top line first, without their padding; empty lines dropped.
+// The names the file list shows, sorted; blank lines dropped.
 std::vector<std::string> ListedNames(const e2e::Session& session, int lines) {
-  int border = 12;
-  while (border <= 80 && e2e::CellChar(session.Cell(border, 11)) != U'┐') ++border;
   std::vector<std::string> names;
-  for (int row = 12; row < 12 + lines; ++row) {
-    std::string text = session.TextAt(12, row, border - 12);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (!text.empty()) names.push_back(text);
+  for (const std::string& line : e2e::ListLines(session, lines)) {
+    if (!line.empty()) names.push_back(line);
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool ListShown(const e2e::Session& session, int visibleRows) {
-  return e2e::CellChar(session.Cell(11, 11)) == U'┌' &&
-         e2e::CellChar(session.Cell(11, 12 + visibleRows)) == U'└';
 }
 
 struct HotKeyCase {
@@ -161,9 +150,9 @@ TEST_P(MaskMenuHotKeys, DigitOpensTheListOfItsMaskAtOnce) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendBytes(c.keys);
-  ASSERT_TRUE(session.WaitFor([&] { return ListShown(session, c.visibleRows); }, kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::ListFrameShown(session, c.visibleRows); }, e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitFor([&] { return ListedNames(session, c.visibleRows) == c.listed; }, kTimeoutMs))
+  ASSERT_TRUE(session.WaitFor([&] { return ListedNames(session, c.visibleRows) == c.listed; }, e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_EQ(session.TextAt(10, 23, 21), "Press ESC for No File");
 }
@@ -188,27 +177,10 @@ TEST(MaskMenuHotKeys, XWithTheHighlightElsewhereClosesWithCodeZero) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start());
   e2e::Session& session = kestro.session;
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, e2e::kLongWaitMs));
   session.SendText("x");
-  e2e::ExitInfo end = session.WaitExit(kTimeoutMs);
-  ASSERT_TRUE(end.exited) << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(session.TextAt(8, 1, 7), "Kestro:");
-}
-
-// Bytes as C escapes, for failure messages.
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 // Whether every character the bytes print lands on the given row: the row is followed through
@@ -251,22 +223,28 @@ bool PrintsOnlyOnRow(const std::string& bytes, int row, std::string& why) {
 
 TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
   Kestro kestro;
-  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  // In the 16 palette colours (an xterm entry of 8 colours); the other colour modes have tests
+  // of their own.
+  e2e::RunOptions options = kestro.Options();
+  options.env.push_back({"TERM", "xterm"});
   e2e::Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   session.MarkOutput();
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, kTimeoutMs));
-  ASSERT_TRUE(session.WaitForQuiet(300, kTimeoutMs));
+  ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   std::string sent = session.OutputSinceMark();
-  EXPECT_LE(sent.size(), 64u) << Printable(sent);
-  EXPECT_NE(sent.find("(*.DIR"), std::string::npos) << Printable(sent);
-  EXPECT_NE(sent.find("2(*.TXT"), std::string::npos) << Printable(sent);
+  EXPECT_LE(sent.size(), 64u) << e2e::Printable(sent);
+  EXPECT_NE(sent.find("(*.DIR"), std::string::npos) << e2e::Printable(sent);
+  EXPECT_NE(sent.find("2(*.TXT"), std::string::npos) << e2e::Printable(sent);
   for (int i = 2; i < kItemCount; ++i) {
-    EXPECT_EQ(sent.find(kItems[i].label + 1), std::string::npos) << kItems[i].label << ": " << Printable(sent);
+    EXPECT_EQ(sent.find(kItems[i].label + 1), std::string::npos)
+        << kItems[i].label << ": " << e2e::Printable(sent);
   }
   std::string why;
-  EXPECT_TRUE(PrintsOnlyOnRow(sent, 7, why)) << why << ": " << Printable(sent);
+  EXPECT_TRUE(PrintsOnlyOnRow(sent, 7, why)) << why << ": " << e2e::Printable(sent);
 }
 
 struct ClickCase {
@@ -287,18 +265,17 @@ TEST_P(MaskMenuMouse, ClickChoosesTheItemUnderIt) {
   if (c.opensList == nullptr) {
     // The press alone chooses; a release sent after the end would only be echoed by the pty.
     session.SendMousePress(c.column, 7);
-    e2e::ExitInfo end = session.WaitExit(kTimeoutMs);
-    ASSERT_TRUE(end.exited) << session.ScreenText();
-    EXPECT_EQ(end.code, 0);
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(e2e::CompareColours(session, 1, row, 80, 15, 1), "") << "row " << row;
     }
     return;
   }
   session.SendClick(c.column, 7);
-  ASSERT_TRUE(session.WaitFor([&] { return ListShown(session, 5); }, kTimeoutMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::ListFrameShown(session, 5); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   ASSERT_TRUE(session.WaitFor([&] { return ListedNames(session, 5) == std::vector<std::string>{c.opensList}; },
-                              kTimeoutMs))
+                              e2e::kLongWaitMs))
       << session.ScreenText();
 }
 

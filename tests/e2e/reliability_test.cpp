@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // The waits a key script can bring Kestro to.
 enum class Where {
@@ -77,46 +77,46 @@ void Reach(Where where, Package& package, e2e::Session& session, const e2e::RunO
   ASSERT_TRUE(session.Start(options ? *options : package.Options())) << session.LastError();
   int lines = 0;
   if (StartsAtSetupHelp(where)) {
-    ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+    ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
     if (where == Where::errorScreen) {
       session.SendText("a");
-      ASSERT_TRUE(reliability::WaitText(session, 1, 11, reliability::kSetupInformation));
+      ASSERT_TRUE(e2e::WaitText(session, 1, 11, e2e::kSetupInformation));
     } else if (where == Where::confirmation) {
       session.SendText("a");
-      ASSERT_TRUE(reliability::WaitText(session, 10, 5, reliability::kWritten));
+      ASSERT_TRUE(e2e::WaitText(session, 10, 5, e2e::kWritten));
     }
   } else {
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     switch (where) {
       case Where::menu:
         break;
       case Where::fileList:
-        ASSERT_TRUE(reliability::OpenList(session, "8"));
+        ASSERT_TRUE(e2e::OpenList(session, "8"));
         break;
       case Where::emptyPick:
-        ASSERT_TRUE(reliability::OpenList(session, "8"));
+        ASSERT_TRUE(e2e::OpenList(session, "8"));
         session.SendKey(e2e::Key::Esc);
-        ASSERT_TRUE(reliability::WaitText(session, 10, 23, reliability::kEmptyPick));
+        ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
         break;
       case Where::choiceMenu:
-        ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-        ASSERT_TRUE(reliability::PickShown(session, "log.txt", lines));
-        ASSERT_TRUE(reliability::WaitText(session, 30, 12, "Text Editor"));
+        ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+        ASSERT_TRUE(e2e::PickShown(session, "log.txt", lines));
+        ASSERT_TRUE(e2e::WaitText(session, 30, 12, "Text Editor"));
         break;
       case Where::row25Prompt:
-        ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-        ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-        ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+        ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+        ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+        ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
         break;
       case Where::compileOffer:
       case Where::compileNote:
-        ASSERT_TRUE(reliability::OpenList(session, "4", &lines));
-        ASSERT_TRUE(reliability::PickShown(session, "menu.slt", lines));
-        ASSERT_TRUE(reliability::WaitText(session, 10, 7, "CS Compile--Yes"));
+        ASSERT_TRUE(e2e::OpenList(session, "4", &lines));
+        ASSERT_TRUE(e2e::PickShown(session, "menu.slt", lines));
+        ASSERT_TRUE(e2e::WaitText(session, 10, 7, "CS Compile--Yes"));
         if (where == Where::compileNote) {
           ASSERT_TRUE(session.WaitForQuiet());
           session.SendKey(e2e::Key::Enter);
-          ASSERT_TRUE(reliability::WaitText(session, 5, 24, reliability::kCompileNote));
+          ASSERT_TRUE(e2e::WaitText(session, 5, 24, e2e::kCompileNote));
         }
         break;
       default:
@@ -124,7 +124,7 @@ void Reach(Where where, Package& package, e2e::Session& session, const e2e::RunO
     }
   }
   ASSERT_TRUE(session.WaitForQuiet());
-  ASSERT_TRUE(reliability::RawModeOn(session)) << "not waiting in raw mode";
+  ASSERT_TRUE(e2e::RawModeOn(session)) << "not waiting in raw mode";
 }
 
 // The package made ready for the place, and Kestro started in it and brought there.
@@ -161,11 +161,8 @@ TEST_P(SignalAtWait, EndsByTheSignalWithTheTerminalRestored) {
   } else {
     session.Signal(fatal.signal);
   }
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.signaled) << "exited " << end.exited << " code " << end.code << "\n"
-                            << session.ScreenText();
-  EXPECT_EQ(end.signal, fatal.signal);
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, fatal.signal));
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, SignalAtWait,
@@ -189,10 +186,10 @@ struct OwnEnd {
 };
 
 const OwnEnd kOwnEnds[] = {
-    {"EscAtRow25Prompt", Where::row25Prompt, e2e::Key::Esc, 8, 1, reliability::kClosingNotice},
+    {"EscAtRow25Prompt", Where::row25Prompt, e2e::Key::Esc, 8, 1, e2e::kClosingNotice},
     // No closing screen: the note stays.
-    {"EscAtCompileNote", Where::compileNote, e2e::Key::Esc, 5, 24, reliability::kCompileNote},
-    {"EscAtSetupHelp", Where::setupHelp, e2e::Key::Esc, 10, 24, reliability::kSetupPrompt},
+    {"EscAtCompileNote", Where::compileNote, e2e::Key::Esc, 5, 24, e2e::kCompileNote},
+    {"EscAtSetupHelp", Where::setupHelp, e2e::Key::Esc, 10, 24, e2e::kSetupPrompt},
     // Any key at the error screen, ESC too, leads to the short help, which ends at once.
     {"ShortSetupHelpAfterAKey", Where::errorScreen, e2e::Key::Enter, 10, 1,
      "------ Kestro Setup and Setup Help"},
@@ -210,18 +207,18 @@ TEST_P(OwnEnding, ExitsWithCodeZeroAndTheTerminalRestored) {
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(PrepareAndReach(c.where, package, session));
   session.SendKey(c.key);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
-  EXPECT_EQ(session.TextAt(c.column, c.row, reliability::CharacterCount(c.shown)), c.shown)
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  EXPECT_EQ(session.TextAt(c.column, c.row, e2e::CharacterCount(c.shown)), c.shown)
       << session.ScreenText();
   if (c.where == Where::errorScreen) {
     // The short help stops after row 20 and leaves the cursor below it.
-    EXPECT_TRUE(reliability::RowBlank(session, 24)) << session.ScreenText();
+    EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
     EXPECT_EQ(session.Cursor(), std::make_pair(1, 21));
   }
   if (c.where != Where::row25Prompt) {
-    EXPECT_FALSE(session.ScreenContains(reliability::kClosingNotice));
+    EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
   }
-  reliability::ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, OwnEnding, testing::ValuesIn(kOwnEnds),
@@ -267,9 +264,9 @@ TEST(ReliabilityOutOfMemory, GridForAHugeWindowAtStartEndsWithCodeEight) {
   options.addressSpaceLimit = kAddressSpaceLimit;
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 8));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 8));
   ExpectAllocationMessage(session);
-  reliability::ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
 }
 
 // The same failure with raw mode and mouse reporting on: the window grows while the menu waits,
@@ -288,12 +285,12 @@ TEST(ReliabilityOutOfMemory, GridForAHugeWindowAfterAToolEndsWithCodeEight) {
   session.ResizePty(kHugeWindow, kHugeWindow);
   ASSERT_TRUE(session.WaitForQuiet());
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 8));
-  EXPECT_EQ(package.Log("argtool.arg"), "notes.txt") << "the tool did not run first";
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 8));
+  EXPECT_EQ(package.Log("argtool.arg"), "./notes.txt") << "the tool did not run first";
   ExpectAllocationMessage(session);
-  reliability::ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,9 +326,9 @@ TEST_P(BreakInTool, ReachesTheToolAndKestroTakesTheTerminalBackWhenItEnds) {
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(Reach(Where::menu, package, session));
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 10, "TOOL-READY"));
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 10, "TOOL-READY"));
   // The tool has the terminal as it was before Kestro started.
   termios before{}, now{};
   ASSERT_TRUE(session.TermiosAtStart(before));
@@ -342,22 +339,20 @@ TEST_P(BreakInTool, ReachesTheToolAndKestroTakesTheTerminalBackWhenItEnds) {
 
   session.MarkOutput();
   session.SendBytes(c.typed);
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("trapper.log"), c.logged);
   // Kestro drew nothing while the tool still ran.
   const std::string since = session.OutputSinceMark();
   const std::size_t toolEnd = since.find("TOOL-END");
   ASSERT_NE(toolEnd, std::string::npos) << "the tool's end is not on the terminal";
   EXPECT_LT(toolEnd, since.find("-----Press")) << "the prompt came before the tool ended";
-  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }))
+  EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }))
       << "raw mode and mouse reporting did not come back";
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited) << "signalled " << end.signal;
-  EXPECT_EQ(end.code, 0);
-  EXPECT_EQ(session.TextAt(8, 1, reliability::CharacterCount(reliability::kClosingNotice)),
-            reliability::kClosingNotice);
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  EXPECT_EQ(session.TextAt(8, 1, e2e::CharacterCount(e2e::kClosingNotice)),
+            e2e::kClosingNotice);
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, BreakInTool, testing::ValuesIn(kToolBreaks),
@@ -401,17 +396,17 @@ void CarryOnAndExit(Where where, e2e::Session& session) {
       break;
     case Where::fileList:
       session.SendKey(e2e::Key::Esc);
-      ASSERT_TRUE(reliability::WaitText(session, 10, 23, reliability::kEmptyPick));
+      ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
       session.SendText("a");
-      ASSERT_TRUE(reliability::WaitMainScreen(session));
+      ASSERT_TRUE(e2e::WaitMainScreen(session));
       session.SendText("x");
       break;
     default:
       session.SendKey(e2e::Key::Esc);
       break;
   }
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  e2e::ExpectTerminalRestored(session);
 }
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -433,7 +428,7 @@ TEST_P(StopAndResume, TerminalGivenBackThenRawModeAndTheWholeScreenAgain) {
     // The terminal is given back first; the repaint follows.
     constexpr const char* kShown = "\x1b[?25h";
     ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(kShown) != std::string::npos; },
-                                reliability::kLongWaitMs))
+                                e2e::kLongWaitMs))
         << "the cursor was not shown for the stop";
     const std::string given = session.OutputSinceMark();
     const std::size_t shownAt = given.find(kShown);
@@ -447,12 +442,12 @@ TEST_P(StopAndResume, TerminalGivenBackThenRawModeAndTheWholeScreenAgain) {
           return e2e::CompareReplay(session, since.substr(since.find(kShown) + std::strlen(kShown)), 80, 25)
               .empty();
         },
-        reliability::kLongWaitMs))
+        e2e::kLongWaitMs))
         << e2e::CompareReplay(session, session.OutputSinceMark().substr(shownAt + std::strlen(kShown)), 80,
                               25);
   } else {
     session.Signal(SIGSTOP);
-    ASSERT_TRUE(session.WaitFor([&] { return Stopped(session.Pid()); }, reliability::kLongWaitMs));
+    ASSERT_TRUE(session.WaitFor([&] { return Stopped(session.Pid()); }, e2e::kLongWaitMs));
     // While it is stopped, the shell has the terminal in its own settings.
     termios cooked{};
     ASSERT_TRUE(session.TermiosAtStart(cooked));
@@ -461,7 +456,7 @@ TEST_P(StopAndResume, TerminalGivenBackThenRawModeAndTheWholeScreenAgain) {
     session.Signal(SIGCONT);
     ASSERT_TRUE(session.WaitFor(
         [&] { return e2e::CompareReplay(session, session.OutputSinceMark(), 80, 25).empty(); },
-        reliability::kLongWaitMs))
+        e2e::kLongWaitMs))
         << e2e::CompareReplay(session, session.OutputSinceMark(), 80, 25);
   }
   ASSERT_TRUE(session.WaitForQuiet());
@@ -501,7 +496,7 @@ TEST_P(ResizeAtMenu, RepaintsWithoutGarbleAndKeepsWorking) {
   Package package;
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(PrepareAndReach(Where::menu, package, session));
-  const reliability::CellSnapshot menu = reliability::Snapshot(session, 1, 25);
+  const e2e::CellSnapshot menu = e2e::Snapshot(session, 1, 25);
 
   session.MarkOutput();
   session.Resize(c.columns, c.rows);
@@ -510,7 +505,7 @@ TEST_P(ResizeAtMenu, RepaintsWithoutGarbleAndKeepsWorking) {
   // The repaint alone draws everything that fits, as it was.
   ASSERT_TRUE(session.WaitFor(
       [&] { return e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows).empty(); },
-      reliability::kLongWaitMs))
+      e2e::kLongWaitMs))
       << e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows);
   ASSERT_TRUE(session.WaitForQuiet());
   std::string changed;
@@ -534,19 +529,17 @@ TEST_P(ResizeAtMenu, RepaintsWithoutGarbleAndKeepsWorking) {
   // Back to the first size: the whole screen as before, and the menu answers.
   session.MarkOutput();
   session.Resize(80, 25);
-  ASSERT_TRUE(session.WaitFor([&] { return reliability::CompareSnapshot(session, menu).empty(); },
-                              reliability::kLongWaitMs))
-      << reliability::CompareSnapshot(session, menu);
-  ASSERT_TRUE(reliability::OpenList(session, "8"));
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::CompareSnapshot(session, menu).empty(); },
+                              e2e::kLongWaitMs))
+      << e2e::CompareSnapshot(session, menu);
+  ASSERT_TRUE(e2e::OpenList(session, "8"));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_TRUE(reliability::WaitText(session, 10, 23, reliability::kEmptyPick));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, ResizeAtMenu, testing::ValuesIn(kResizes),
@@ -560,15 +553,13 @@ TEST(ReliabilityResizeStays, ListAndToolWorkAfterTheTerminalGrew) {
   session.Resize(90, 25);
   ASSERT_TRUE(session.WaitForQuiet());
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
-  EXPECT_EQ(package.Log("argtool.arg"), "notes.txt");
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+  EXPECT_EQ(package.Log("argtool.arg"), "./notes.txt");
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  e2e::ExpectTerminalRestored(session);
 }
 
 }  // namespace

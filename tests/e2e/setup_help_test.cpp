@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "package_run.h"
+#include "kestro.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ bool FullHelpShown(const Session& session) {
   return session.TextAt(10, 24, 15) == "Press any key (" && session.TextAt(10, 1, 6) == "------";
 }
 
-const std::string kErrorPrompt = "-----press any key for setup information------";
+const std::string kErrorPrompt = e2e::kSetupInformation;
 
 bool ErrorScreenShown(const Session& session) {
   return session.TextAt(1, 11, static_cast<int>(kErrorPrompt.size())) == kErrorPrompt;
@@ -129,7 +129,7 @@ TEST(SetupHelp, FullFormMatchesItsTableCellByCell) {
   EXPECT_EQ(session.Cursor(), std::make_pair(65, 24));
 
   session.SendText("a");
-  ASSERT_TRUE(session.WaitForText(10, 5, "Configuration file VORLIX.CNF has been written.", e2e::kLongWaitMs))
+  ASSERT_TRUE(session.WaitForText(10, 5, e2e::kWritten, e2e::kLongWaitMs))
       << session.ScreenText();
   session.SendText("a");
   e2e::ExitFromMainScreen(session);

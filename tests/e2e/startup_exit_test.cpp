@@ -6,36 +6,23 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kMenuColumn = 70;  // where "X-eXit" stands on row 7
-constexpr int kMenuRow = 7;
-
-struct Package {
-  e2e::TempDir dir;
-  Package() { dir.Write("vorlix.cnf", "Ted\r\nTed\r\nList\r\n"); }
+// Kestro at its menu in a package of its own.
+struct Kestro : e2e::KestroSession {
+  Kestro() : KestroSession("Ted\r\nTed\r\nList\r\n") {}
 };
 
-void StartAtMenu(e2e::Session& session, const Package& package) {
-  e2e::RunOptions options;
-  options.workdir = package.dir.Path();
-  ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitForText(kMenuColumn, kMenuRow, "X-eXit")) << session.ScreenText();
-  ASSERT_TRUE(session.WaitFor([&] { return session.MouseMode() != 0; })) << "menu not running";
-}
-
 TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
-  Package package;
-  e2e::Session session;
-  StartAtMenu(session, package);
+  Kestro kestro;
+  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  e2e::Session& session = kestro.session;
   session.SendText("x");
-  e2e::ExitInfo end = session.WaitExit();
-  ASSERT_TRUE(end.exited) << session.ScreenText();
-  EXPECT_EQ(end.code, 0);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 
-  const std::string notice = "Kestro: Branovex files edited outside Telix. Goodbye!";
+  const std::string notice = e2e::kClosingNotice;
   EXPECT_EQ(session.TextAt(8, 1, static_cast<int>(notice.size())), notice);
   EXPECT_EQ(session.TextAt(1, 1, 7), "       ");
   // Every cell is bright white on blue: the whole screen was cleared to that pair.
@@ -48,9 +35,9 @@ TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
 }
 
 TEST(ClosingScreen, CapitalXEndsTooAndNoKeyIsAwaited) {
-  Package package;
-  e2e::Session session;
-  StartAtMenu(session, package);
+  Kestro kestro;
+  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  e2e::Session& session = kestro.session;
   session.SendText("X");
   e2e::ExitInfo end = session.WaitExit(3000);
   ASSERT_TRUE(end.exited);
@@ -65,13 +52,11 @@ struct SignalCase {
 class FatalSignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(FatalSignal, RestoresTerminalAndEndsBySignal) {
-  Package package;
-  e2e::Session session;
-  StartAtMenu(session, package);
+  Kestro kestro;
+  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  e2e::Session& session = kestro.session;
   session.Signal(GetParam().signal);
-  e2e::ExitInfo end = session.WaitExit();
-  ASSERT_TRUE(end.signaled) << "exit code " << end.code;
-  EXPECT_EQ(end.signal, GetParam().signal);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, GetParam().signal));
   e2e::ExpectTerminalRestored(session);
 }
 
@@ -81,25 +66,24 @@ INSTANTIATE_TEST_SUITE_P(AtMenu, FatalSignal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Break, CtrlCTypedAtMenuEndsTheProgramAndRestoresTheTerminal) {
-  Package package;
-  e2e::Session session;
-  StartAtMenu(session, package);
+  Kestro kestro;
+  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  e2e::Session& session = kestro.session;
   session.SendBytes("\x03");
-  e2e::ExitInfo end = session.WaitExit();
-  ASSERT_TRUE(end.signaled);
-  EXPECT_EQ(end.signal, SIGINT);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, SIGINT));
   e2e::ExpectTerminalRestored(session);
 }
 
 TEST(LoneEsc, EscAtMenuRedrawsAndKeepsRunning) {
-  Package package;
-  e2e::Session session;
-  StartAtMenu(session, package);
+  Kestro kestro;
+  ASSERT_NO_FATAL_FAILURE(kestro.Start());
+  e2e::Session& session = kestro.session;
   session.SendKey(e2e::Key::Right);
   ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 7).bg == 6; }));
   session.SendKey(e2e::Key::Esc);
   // The new pass highlights item 1 again.
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(3, 7).bg == 6 && session.Cell(12, 7).bg == 1; }))
+  ASSERT_TRUE(
+      session.WaitFor([&] { return e2e::MainScreenShown(session) && session.Cell(12, 7).bg == 1; }, e2e::kLongWaitMs))
       << session.ScreenText();
   session.SendText("x");
   EXPECT_EQ(session.WaitExit().code, 0);

@@ -547,6 +547,8 @@ struct Border {
 };
 constexpr Border kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr Border kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+constexpr console::FrameStyle kSingleStyle = console::FrameStyle::single;
+constexpr console::FrameStyle kDoubleStyle = console::FrameStyle::double_;
 
 // A grid in which every cell differs from its neighbours, in character and attribute.
 void PatternGrid() {
@@ -560,7 +562,7 @@ void PatternGrid() {
 
 TEST_F(ConsoleScreenTest, FrameBorderInsideAndShadow) {
   struct Case {
-    int style;
+    console::FrameStyle style;
     bool monochrome;
     int shadow;
     int fg, bg;
@@ -568,22 +570,22 @@ TEST_F(ConsoleScreenTest, FrameBorderInsideAndShadow) {
     Border border;
   };
   const Case cases[] = {
-      {1, false, 0, 14, 1, 14, kSingle},
-      {1, false, 1, 11, 1, 11, kSingle},
-      {2, false, 1, 15, 4, 15, kDouble},
-      {0, false, 0, 14, 1, 14, kDouble},  // every style but 1 is double
-      {3, false, 1, 14, 1, 14, kDouble},
-      {1, false, 0, 1, 7, 1, kSingle},    // the monochrome mapping is for monochrome only
-      {1, false, 0, 9, 0, 9, kSingle},
-      {1, true, 1, 1, 0, 7, kSingle},
-      {2, true, 0, 9, 0, 15, kDouble},
-      {1, true, 0, 14, 1, 14, kSingle},
-      {2, true, 1, 8, 0, 8, kDouble},
+      {kSingleStyle, false, 0, 14, 1, 14, kSingle},
+      {kSingleStyle, false, 1, 11, 1, 11, kSingle},
+      {kDoubleStyle, false, 1, 15, 4, 15, kDouble},
+      {kDoubleStyle, false, 0, 14, 1, 14, kDouble},
+      {kDoubleStyle, false, 1, 14, 1, 14, kDouble},
+      {kSingleStyle, false, 0, 1, 7, 1, kSingle},  // the monochrome mapping is for monochrome only
+      {kSingleStyle, false, 0, 9, 0, 9, kSingle},
+      {kSingleStyle, true, 1, 1, 0, 7, kSingle},
+      {kDoubleStyle, true, 0, 9, 0, 15, kDouble},
+      {kSingleStyle, true, 0, 14, 1, 14, kSingle},
+      {kDoubleStyle, true, 1, 8, 0, 8, kDouble},
   };
   const int column = 10, row = 4, height = 5, width = 8;
   const int right = column + width - 1, bottom = row + height - 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "style " << c.style << (c.monochrome ? " monochrome" : " colour")
+    SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(c.style) << (c.monochrome ? " monochrome" : " colour")
                                     << " shadow " << c.shadow << " fg " << c.fg << " bg " << c.bg);
     FreshScreen(c.monochrome);
     PatternGrid();
@@ -639,7 +641,7 @@ TEST_F(ConsoleScreenTest, FrameAtTheGridsEdgeIsClipped) {
   console::menuColors.shadow = 1;
   console::ClearScreen(7, 0);
   // A box four rows high and six wide from column 78, row 24: most of it lies outside.
-  console::DrawFrame(2, 14, 1, 4, 6, 78, 24);
+  console::DrawFrame(kDoubleStyle, 14, 1, 4, 6, 78, 24);
   EXPECT_EQ(Chars(78, 24, 3), "\xC9\xCD\xCD");
   EXPECT_EQ(Chars(78, 25, 3), "\xBA  ");
   for (int x = 78; x <= 80; ++x) EXPECT_EQ(AttributeAt(x, 24), 0x1E);
@@ -649,8 +651,8 @@ TEST_F(ConsoleScreenTest, FrameAtTheGridsEdgeIsClipped) {
   EXPECT_EQ(Chars(70, 24, 8), std::string(8, ' '));
   EXPECT_EQ(AttributeAt(77, 24), 0x07);
   // Boxes reaching past the top and the left edge draw without touching memory outside.
-  console::DrawFrame(1, 14, 1, 4, 6, -2, -1);
-  console::DrawFrame(1, 14, 1, 30, 100, 1, 1);
+  console::DrawFrame(kSingleStyle, 14, 1, 4, 6, -2, -1);
+  console::DrawFrame(kSingleStyle, 14, 1, 30, 100, 1, 1);
   EXPECT_EQ(CellAt(1, 1).character, 0xDA);
   EXPECT_EQ(CellAt(80, 1).character, 0xC4);
   EXPECT_EQ(CellAt(1, 25).character, 0xB3);
@@ -660,7 +662,7 @@ TEST_F(ConsoleScreenTest, FrameWithoutShadowAfterTheShadowSettingDrops) {
   PatternGrid();
   const std::vector<console::Cell> before = state.cells;
   console::menuColors.shadow = 0;
-  console::DrawFrame(1, 14, 1, 3, 2, 40, 10);
+  console::DrawFrame(kSingleStyle, 14, 1, 3, 2, 40, 10);
   // Right of the box and below it nothing changes.
   for (int y = 10; y <= 13; ++y) {
     for (int x = 42; x <= 44; ++x) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cp437_glyph.h"
+
 namespace {
 
 std::string Utf8Of(unsigned char b) {
@@ -17,14 +19,14 @@ TEST(Cp437, EveryByteComesBackFromItsGlyph) {
     SCOPED_TRACE(b);
     // 0x00 shows as a blank, and a blank is the space.
     const int expected = b == 0 ? 0x20 : b;
-    EXPECT_EQ(host::UnicodeToCp437(host::Cp437ToUnicode(static_cast<unsigned char>(b))), expected);
+    EXPECT_EQ(host::UnicodeToCp437(unit_cp437::Glyph(static_cast<unsigned char>(b))), expected);
   }
 }
 
 TEST(Cp437, NoByteShowsAsAControlCharacter) {
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
-    const char32_t c = host::Cp437ToUnicode(static_cast<unsigned char>(b));
+    const char32_t c = unit_cp437::Glyph(static_cast<unsigned char>(b));
     EXPECT_GE(c, 0x20u);
     EXPECT_FALSE(c >= 0x7F && c < 0xA0);
   }
@@ -48,7 +50,7 @@ TEST(Cp437, GlyphsAndTheirUtf8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
-    EXPECT_EQ(host::Cp437ToUnicode(c.byte), c.codePoint);
+    EXPECT_EQ(unit_cp437::Glyph(c.byte), c.codePoint);
     EXPECT_EQ(Utf8Of(c.byte), c.utf8);
   }
 }
@@ -56,7 +58,7 @@ TEST(Cp437, GlyphsAndTheirUtf8) {
 TEST(Cp437, Utf8IsTheShortestFormOfEveryGlyph) {
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
-    const char32_t c = host::Cp437ToUnicode(static_cast<unsigned char>(b));
+    const char32_t c = unit_cp437::Glyph(static_cast<unsigned char>(b));
     const std::string utf8 = Utf8Of(static_cast<unsigned char>(b));
     const std::size_t expectedLength = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
     ASSERT_EQ(utf8.size(), expectedLength);

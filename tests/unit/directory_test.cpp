@@ -1,5 +1,5 @@
 // The file list's directory search: which entries of a real directory it lists, under which
-// names, from which directory, and where it stops.
+// names, from which directory, in which order, and which it keeps of a larger directory.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -11,8 +11,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/directory.h"
@@ -25,29 +25,23 @@ class DirectorySearchTest : public unit_files::TempDirectoryTest {
  protected:
   DirectorySearchTest() : TempDirectoryTest("kestro-dir") {}
 
-  static void MakeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr) << path;
-    std::fclose(file);
-  }
-
   // The fixture's mix of entries: only the regular files and the link to one may be listed.
   static void MakeMixedDirectory() {
     for (const char* name : {"README", "Makefile", "notes.TXT", "Menu.Dir", "Tools.SLT",
                              "x.slt.bak", "BRANOVEX.SLT", "branovex", "a.msg"}) {
-      MakeFile(name);
+      WriteFile(name);
     }
     ASSERT_EQ(mkdir("subdir", 0755), 0);
     ASSERT_EQ(mkdir("DIRNAME.TXT", 0755), 0);
-    MakeFile("subdir/Inner.txt");
-    MakeFile("subdir/other.doc");
+    WriteFile("subdir/Inner.txt");
+    WriteFile("subdir/other.doc");
     ASSERT_EQ(symlink("notes.TXT", "link.txt"), 0);
     ASSERT_EQ(symlink("missing-target", "dangling.txt"), 0);
     ASSERT_EQ(symlink("subdir", "dirlink.txt"), 0);
     ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    MakeFile(".hidden.txt");
-    MakeFile(".profile");
+    WriteFile(".hidden.txt");
+    WriteFile(".profile");
   }
 
   static std::vector<std::string> Search(const std::string& mask,
@@ -60,16 +54,24 @@ class DirectorySearchTest : public unit_files::TempDirectoryTest {
     return result;
   }
 
-  // Directory order is the system's; compare as sets.
-  static std::vector<std::string> Sorted(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
+  // The names in list order as the test states it: lower-cased ASCII first, then the bytes.
+  static std::vector<std::string> InListOrder(std::vector<std::string> names) {
+    auto key = [](const std::string& name) {
+      std::string lower = name;
+      for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      return std::make_pair(lower, name);
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
     return names;
   }
 };
 
 struct SearchCase {
   const char* mask;
-  std::vector<std::string> expected;  // sorted
+  std::vector<std::string> expected;  // in list order
 };
 
 TEST_F(DirectorySearchTest, ListsMatchingRegularFilesAsSpelledOnDisk) {
@@ -77,14 +79,14 @@ TEST_F(DirectorySearchTest, ListsMatchingRegularFilesAsSpelledOnDisk) {
   const std::vector<SearchCase> cases = {
       {"*.txt", {"link.txt", "notes.TXT"}},
       {"*.TXT", {"link.txt", "notes.TXT"}},
-      {"*.", {"Makefile", "README", "branovex"}},
-      {"*", {"Makefile", "README", "branovex"}},
+      {"*.", {"branovex", "Makefile", "README"}},
+      {"*", {"branovex", "Makefile", "README"}},
       {"*.*",
-       {"BRANOVEX.SLT", "Makefile", "Menu.Dir", "README", "Tools.SLT", "a.msg", "branovex",
-        "link.txt", "notes.TXT", "x.slt.bak"}},
+       {"a.msg", "branovex", "BRANOVEX.SLT", "link.txt", "Makefile", "Menu.Dir", "notes.TXT",
+        "README", "Tools.SLT", "x.slt.bak"}},
       {"*.dir", {"Menu.Dir"}},
       {"*.slt", {"BRANOVEX.SLT", "Tools.SLT"}},
-      {"BRANOVEX.*", {"BRANOVEX.SLT", "branovex"}},
+      {"BRANOVEX.*", {"branovex", "BRANOVEX.SLT"}},
       {"*.MSG", {"a.msg"}},
       {"readme", {"README"}},
       {"NOSUCH.*", {}},
@@ -96,42 +98,78 @@ TEST_F(DirectorySearchTest, ListsMatchingRegularFilesAsSpelledOnDisk) {
       {"subdir/", {}},
   };
   for (const SearchCase& c : cases) {
-    EXPECT_EQ(Sorted(Search(c.mask)), c.expected) << "mask " << c.mask;
+    EXPECT_EQ(Search(c.mask), c.expected) << "mask " << c.mask;
   }
 }
 
 TEST_F(DirectorySearchTest, AbsoluteMaskSearchesItsDirectory) {
   MakeMixedDirectory();
   ASSERT_EQ(chdir("/"), 0);
-  EXPECT_EQ(Sorted(Search(root_ + "/*.dir")), std::vector<std::string>{"Menu.Dir"});
-  EXPECT_EQ(Sorted(Search(root_ + "/subdir/*.txt")), std::vector<std::string>{"Inner.txt"});
+  EXPECT_EQ(Search(root_ + "/*.dir"), std::vector<std::string>{"Menu.Dir"});
+  EXPECT_EQ(Search(root_ + "/subdir/*.txt"), std::vector<std::string>{"Inner.txt"});
 }
 
-TEST_F(DirectorySearchTest, StopsAfterTheLimit) {
-  std::set<std::string> created;
-  for (int i = 0; i < 300; ++i) {
+TEST_F(DirectorySearchTest, OrdersByFoldedBytesThenByBytes) {
+  const std::vector<std::string> expected = {"0",  "[1]", "_x",    "A",     "a", "a b",
+                                             "AB", "Ab",  "aB",    "ab",    "b", "B.txt",
+                                             "b.TXT", "Z", "~z", "\xc3\xa9t"};
+  // Made in reverse, so that no creation order gives the answer by chance.
+  for (auto name = expected.rbegin(); name != expected.rend(); ++name) WriteFile(*name);
+  EXPECT_EQ(Search("*.*"), expected);
+  EXPECT_EQ(InListOrder(expected), expected);  // the test's own order agrees
+}
+
+// 300 names, 100 of them spelled three ways: the first 250 of the list order are kept, and
+// names equal but for case come in byte order.
+TEST_F(DirectorySearchTest, KeepsTheFirst250InListOrder) {
+  std::vector<std::string> created;
+  for (int i = 99; i >= 0; --i) {
     char name[16];
-    std::snprintf(name, sizeof name, "f%03d.dat", i);
-    MakeFile(name);
-    created.insert(name);
+    for (const char* format : {"n%03d.dat", "N%03d.DAT", "n%03d.Dat"}) {
+      std::snprintf(name, sizeof name, format, i);
+      WriteFile(name);
+      created.emplace_back(name);
+    }
   }
+  std::vector<std::string> expected = InListOrder(created);
+  expected.resize(host::kMaxListedFiles);
   const std::vector<std::string> listed = Search("*.dat");
   ASSERT_EQ(listed.size(), host::kMaxListedFiles);
-  const std::set<std::string> distinct(listed.begin(), listed.end());
-  EXPECT_EQ(distinct.size(), listed.size());
-  for (const std::string& name : listed) EXPECT_EQ(created.count(name), 1u) << name;
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(listed[0], "N000.DAT");
+  EXPECT_EQ(listed[1], "n000.Dat");
+  EXPECT_EQ(listed[2], "n000.dat");
+  EXPECT_EQ(listed.back(), "N083.DAT");
 
-  // A smaller limit: the search stops there, and a new search starts the list afresh.
+  // A smaller limit keeps the first names of the same order, and a new search starts afresh.
   std::vector<host::FileName> names;
   EXPECT_EQ(host::SearchDirectory("*.*", names, 10), 10u);
-  EXPECT_EQ(names.size(), 10u);
+  ASSERT_EQ(names.size(), 10u);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i].chars, expected[i]);
   EXPECT_EQ(host::SearchDirectory("*.*", names, 0), 0u);
   EXPECT_TRUE(names.empty());
 }
 
+TEST(CompareListOrder, FoldsAsciiLettersOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"abc", "ABD", -1}, {"ABC", "abc", -1}, {"abc", "abc", 0},  {"ab", "ABC", -1},
+      {"Z", "_", 1},      {"z", "[", 1},      {"[", "A", -1},     {"~", "\xc3", -1}, {"\xc3\xa9", "\xc3\x89", 1},
+      {"", "a", -1},      {"a", "", 1},
+  };
+  for (const Case& c : cases) {
+    const int result = host::CompareListOrder(c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " " << c.b;
+  }
+}
+
 TEST_F(DirectorySearchTest, LongNamesComeBackWhole) {
   const std::string longest = std::string(251, 'n') + ".txt";  // NAME_MAX characters
-  MakeFile(longest);
+  WriteFile(longest);
   EXPECT_EQ(Search("*.txt"), std::vector<std::string>{longest});
   EXPECT_EQ(Search(std::string(251, 'N') + ".TXT"), std::vector<std::string>{longest});
 }

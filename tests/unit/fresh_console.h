@@ -2,16 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
-#include "console/menu_colors.h"
+#include "console/console_state.h"
 #include "console/render.h"
-#include "console/screen.h"
+#include "host/locale.h"
 
 namespace unit_console {
 
-// A fresh grid of light grey blanks, the start state of the console and the menu settings, and a
-// renderer that knows nothing of the terminal yet.
+// A fresh grid of light grey blanks, the start state of the console, the mouse and the menu
+// settings, and a renderer that knows nothing of the terminal yet.
 inline void ResetConsole(int columns, int rows, bool monochrome) {
+  // Cells go out as UTF-8 whatever locale the tests are run in.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  host::ReadLocale();
   console::state = console::ConsoleState{};
   console::state.columns = columns;
   console::state.rows = rows;
@@ -20,6 +24,7 @@ inline void ResetConsole(int columns, int rows, bool monochrome) {
   console::SetTerminalSize(columns, rows);
   console::ResetRenderer();
   console::menuColors = console::MenuColors{};
+  console::mouse = console::MouseState{};
 }
 
 }  // namespace unit_console

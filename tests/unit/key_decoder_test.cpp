@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -153,8 +154,10 @@ const DecodeCase kDecodeCases[] = {
      {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4)}},
     {"F1-F4 CSI ~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
      {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4)}},
-    {"F1-F4 with modifiers", "\x1b[1;2P\x1b[1;5Q\x1b[1;3R\x1b[1;6S",
-     {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF3), Key(host::kKeyF4)}},
+    // A modified F3 (CSI 1;<m>R) is a cursor position report too, and is taken as that.
+    {"F1, F2 and F4 with modifiers", "\x1b[1;2P\x1b[1;5Q\x1b[1;6S",
+     {Key(host::kKeyF1), Key(host::kKeyF2), Key(host::kKeyF4)}},
+    {"F3 as CSI R", "\x1b[R", {Key(host::kKeyF3)}},
     {"SS3 with a modifier digit", "\x1bO2P\x1bO5A", {Key(host::kKeyF1), Key(host::kKeyUp)}},
     {"F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {Key(host::kKeyF5), Key(host::kKeyF6), Key(host::kKeyF7), Key(host::kKeyF8),
@@ -186,6 +189,28 @@ const DecodeCase kDecodeCases[] = {
     {"UTF-8 inside CSI", "\x1b[1\xC3\xA9", {Key(0x82)}},
     {"CR inside SS3", "\x1bO\r", {Key(13)}},
     {"ESC after the Linux console's bracket", "\x1b[[\x1b[B", {Key(host::kKeyDown)}},
+
+    // OSC, DCS, APC, PM and SOS strings: dropped whole, whatever they hold.
+    {"OSC colour report ended by BEL", "\x1b]11;rgb:0000/0000/0000\az", {Key('z')}},
+    {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\z", {Key('z')}},
+    {"DCS version reply", "\x1bP>|xterm(388)\x1b\\z", {Key('z')}},
+    {"DCS setting reply", "\x1bP1$r0;1m\x1b\\z", {Key('z')}},
+    {"BEL ends only an OSC", "\x1bPab\acd\x1b\\z", {Key('z')}},
+    {"APC, PM and SOS", "\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\\x1bXtext\x1b\\z", {Key('z')}},
+    {"empty strings", "\x1b]\a\x1bP\x1b\\z", {Key('z')}},
+    {"controls and keys inside a string", "\x1b]52;c;YQ==\r\n\x7f\t\az", {Key('z')}},
+    {"UTF-8 in a string, 0x9C among it", "\x1b]2;\xC4\x9C\xC3\xA9\az", {Key('z')}},
+    {"ESC ends a string unfinished", "\x1b]11;rgb:00\x1b[Az", {Key(host::kKeyUp), Key('z')}},
+    {"keys right after strings", "\x1b]11;x\a\x1b[A\x1bP1\x1b\\\r",
+     {Key(host::kKeyUp), Key(13)}},
+    {"CR LF around a string", "\r\x1b]0;t\a\n", {Key(13), Key(13)}},
+    {"unfinished string at the end", "a\x1b]11;rgb:0000", {Key('a')}},
+
+    // Other terminal replies.
+    {"cursor position reports", "\x1b[24;80R\x1b[1;1R\x1b[1;5R\x1b[5Rz", {Key('z')}},
+    {"device attributes replies", "\x1b[?1;2c\x1b[>0;276;0c\x1b[?62;22c\x1b[1;2c\x1b[6cz",
+     {Key('z')}},
+    {"mode and window reports", "\x1b[?2004;2$y\x1b[8;25;80t\x1b[?1;2;0Sz", {Key('z')}},
 
     // SGR mouse reports.
     {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m",
@@ -288,6 +313,8 @@ TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
       {"", false},         {"a", false},        {"\x1b[A", false}, {"a\x1b", true},
       {"\x1b[", true},     {"\x1bO", true},     {"\x1b[[", true},  {"\x1b[M !", true},
       {"\x1b[<0;1", true}, {"\xE2\x94", true},  {"\xE2z", false},
+      {"\x1b]11;", true},   {"\x1b]", true},     {"\x1bPx\x1b", true},
+      {"\x1b]0;t\a", false}, {"\x1b_x\x1b\\", false}, {"\x1b^x\x1bz", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -299,6 +326,54 @@ TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
       EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
     }
   }
+}
+
+// A clipboard reply far longer than the buffer, read as the terminal layer reads it: the
+// buffer never fills, and nothing of it is typed.
+TEST(KeyDecoder, LongStringIsDroppedPastTheBuffer) {
+  const std::string reply = "\x1b]52;c;" + std::string(100 * 1024, 'Q') + "\x1b\\";
+  const std::string input = "a" + reply + "z";
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const std::size_t piece = std::min<std::size_t>(256, input.size() - done);
+    const std::size_t taken = host::FeedBytes(decoder, data + done, piece, kStart);
+    ASSERT_EQ(taken, piece);
+    done += taken;
+    Drain(decoder, kStart, events);
+    ASSERT_LE(decoder.length, 1u);
+  }
+  EXPECT_EQ(Describe(events), Describe({Key('a'), Key('z')}));
+  EXPECT_FALSE(decoder.inString);
+}
+
+TEST(KeyDecoder, StringThatNeverEndsIsGivenUpAfterTheTimeout) {
+  host::KeyDecoder decoder;
+  InputEvent event;
+  Clock::time_point deadline;
+  Feed(decoder, "\x1b]11;rgb:00", kStart);
+  EXPECT_FALSE(host::NextInput(decoder, kStart, event));
+  EXPECT_EQ(decoder.length, 0u);
+  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
+
+  // Bytes inside the timeout belong to the string and move its deadline.
+  Feed(decoder, "q\x1b", kStart + 20ms);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 40ms, event));
+  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(deadline, kStart + 20ms + host::kLoneEscTimeout);
+
+  // After the quiet the string is given up, the ESC it may have ended with too, and the next
+  // keys count again.
+  EXPECT_FALSE(host::NextInput(decoder, deadline, event));
+  EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
+  EXPECT_FALSE(decoder.inString);
+  std::vector<InputEvent> events;
+  Feed(decoder, "z\x1b[A", kStart + 200ms);
+  Drain(decoder, kStart + 200ms, events);
+  EXPECT_EQ(Describe(events), Describe({Key('z'), Key(host::kKeyUp)}));
 }
 
 TEST(KeyDecoder, FullBufferTakesNoMoreBytes) {

@@ -81,6 +81,16 @@ TEST(MatchesMask, MaskMenuMasksAndLongNames) {
       {"\xc4\x88.txt", "?\x88.TXT", true},
       // An empty mask matches nothing that has a name.
       {"a", "", false},
+      // '?' matches past the end of a part, but no extra character of a name matches the
+      // end of the mask: a trailing or inner blank is such a character.
+      {"vorlix.cnf ", "vorlix.cnf", false},
+      {"VORLIX.CNF ", "vorlix.cnf", false},
+      {"vorlix .cnf", "vorlix.cnf", false},
+      {"a.txt ", "*.txt", false},
+      {"a.txt ", "*.txt?", true},
+      {"ab", "ab??", true},
+      {"abc", "ab", false},
+      {"abc.t", "abc.", false},
   };
   for (const MaskCase& c : cases) {
     EXPECT_EQ(host::MatchesMask(c.name, c.mask), c.matches)

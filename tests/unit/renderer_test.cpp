@@ -10,6 +10,7 @@
 #include "console/menu_colors.h"
 #include "console/render.h"
 #include "console/screen.h"
+#include "cp437_glyph.h"
 #include "fresh_console.h"
 #include "host/cp437.h"
 #include "host/terminal.h"
@@ -259,7 +260,7 @@ void ExpectShowsGrid(const ModelTerminal& t) {
       const int bg = (cell.attribute >> 4) & 0x07;
       const bool blink = (cell.attribute & 0x80) != 0;
       const bool drawn = cell.character != ' ' && cell.character != 0 && cell.character != 0xFF;
-      bool same = shown.character == host::Cp437ToUnicode(cell.character);
+      bool same = shown.character == unit_cp437::Glyph(cell.character);
       if (state.monochrome) {
         same = same && shown.bold == (fg >= 9) && shown.underline == (fg == 1) &&
                shown.reverse == (fg == 0 && bg == 7) && shown.blink == blink && shown.fg == -1 &&
@@ -398,7 +399,7 @@ void FillGrid(std::uint8_t character, std::uint8_t attribute) {
 void BusyScreen() {
   console::ClearScreen(7, 1);
   console::menuColors.shadow = 1;
-  console::DrawFrame(2, 14, 1, 6, 30, 5, 3);
+  console::DrawFrame(console::FrameStyle::double_, 14, 1, 6, 30, 5, 3);
   console::MoveCursor(7, 4);
   console::WriteText("<yellow>Kestro <blink>blinks<normal> <reverse>and not");
   console::ResetTextColors();

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace unit_files {
@@ -56,6 +57,13 @@ class TempDirectoryTest : public ::testing::Test {
   void TearDown() override {
     ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
     RemoveTree(root_);
+  }
+
+  // A file of these bytes, the path relative to the test's directory.
+  static void WriteFile(const std::string& path, const std::string& content = "") {
+    std::ofstream out(path, std::ios::binary);
+    ASSERT_TRUE(out) << path;
+    out << content;
   }
 
   std::string root_;

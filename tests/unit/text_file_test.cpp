@@ -66,12 +66,6 @@ class TextFileTest : public unit_files::TempDirectoryTest {
     unsetenv("KESTRO_TF_NAME");
   }
 
-  static void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    ASSERT_TRUE(out) << path;
-    out << content;
-  }
-
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -140,6 +134,11 @@ TEST_F(TextFileTest, ReadsConfigurationLines) {
       {"121-character line", std::string(121, 'c') + "\r\nAns", {std::string(121, 'c'), "Ans"}},
       {"122-character line", std::string(122, 'c') + "\nAns", {std::string(121, 'c'), "Ans"}},
       {"bytes above 127 kept", "T\xe9\xb0\r\n", {"T\xe9\xb0"}},
+      {"byte-order mark skipped", "\xEF\xBB\xBFTed\r\nAns", {"Ted", "Ans"}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+      {"byte-order mark before a blank line", "\xEF\xBB\xBF\r\nAns", {"", "Ans"}},
+      {"a mark after the start is text", "Ted\r\n\xEF\xBB\xBF" "Ans", {"Ted", "\xEF\xBB\xBF" "Ans"}},
+      {"part of a mark is text", "\xEF\xBBTed", {"\xEF\xBBTed"}},
   };
   for (const ReadCase& c : cases) {
     WriteFile("vorlix.cnf", c.content);
@@ -267,6 +266,8 @@ TEST_F(TextFileTest, FileExistsAsDosFindsFiles) {
   WriteFile(".anul", "");
   WriteFile(".hidden", "");
   WriteFile("a.b.c", "");
+  WriteFile("vorlix.cnf ", "");
+  WriteFile("notes.txt ", "");
   ASSERT_EQ(mkdir("subdir", 0755), 0);
   ASSERT_EQ(mkdir("Docs", 0755), 0);
   ASSERT_EQ(mkdir("Tool.exe", 0755), 0);
@@ -288,6 +289,12 @@ TEST_F(TextFileTest, FileExistsAsDosFindsFiles) {
       {"A.B.C", true},  // several dots: found by equality, not as a mask
       {"missing.com", false},
       {"", false},
+      // A name with more after it (a trailing blank) is another name.
+      {"vorlix.cnf", false},
+      {"VORLIX.CNF", false},
+      {"notes.txt", false},
+      {"*.txt", false},
+      {"vorlix.cnf?", true},
       // Directories, FIFOs and dangling links are never files.
       {"subdir", false},
       {"SUBDIR", false},

@@ -240,6 +240,16 @@ TEST_F(TextTest, AppendTextCutsThePieceInPlace) {
   }
 }
 
+TEST_F(TextTest, AppendLiteralIsNotExpanded) {
+  FixedText target = Text("run ");
+  text::AppendText("~65 %KESTRO_TT_VALUE%", target);
+  EXPECT_EQ(Str(target), "run ~65 %KESTRO_TT_VALUE%");
+
+  FixedText full = Text(std::string(120, 't'));
+  text::AppendText(std::string(20, 'p').c_str(), full);
+  EXPECT_EQ(Str(full), std::string(120, 't') + std::string(8, 'p'));
+}
+
 TEST_F(TextTest, CompareText) {
   struct Case {
     std::string first;

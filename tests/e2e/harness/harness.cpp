@@ -57,14 +57,23 @@ constexpr Rgb kVgaPalette[16] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
+// The 256-colour index nearest to each VGA colour, by DOS colour.
+constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
+
 // The default flag must be tested before the indexed flag: libvterm's unset colours are RGB
 // values carrying a default flag.
-int DosColour(const VTermColor& colour, bool isDefault, bool& rgb) {
+int DosColour(const VTermColor& colour, bool isDefault, bool& rgb, int& index) {
   rgb = false;
+  index = -1;
   if (isDefault) return kDefaultColour;
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    int index = colour.indexed.idx;
-    return index < 16 ? AnsiToDos(index) : kOtherColour;
+    index = colour.indexed.idx;
+    if (index < 16) return AnsiToDos(index);
+    for (int dos = 0; dos < 16; ++dos) {
+      if (kNearest256[dos] == index) return dos;
+    }
+    return kOtherColour;
   }
   rgb = true;
   for (int dos = 0; dos < 16; ++dos) {
@@ -368,7 +377,7 @@ bool Session::Start(const RunOptions& options) {
   s.haveAtStart = tcgetattr(s.slave, &s.atStart) == 0;
 
   s.vt = vterm_new(s.rows, s.columns);
-  vterm_set_utf8(s.vt, 1);
+  vterm_set_utf8(s.vt, options.utf8Terminal ? 1 : 0);
   vterm_output_set_callback(s.vt, OnTerminalOutput, &s);
   s.screen = vterm_obtain_screen(s.vt);
   vterm_screen_set_callbacks(s.screen, &ScreenCallbacks(), &s);
@@ -561,8 +570,8 @@ CellInfo Session::Cell(int column, int row) const {
   }
   info.fgDefault = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
   info.bgDefault = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-  info.fg = DosColour(cell.fg, info.fgDefault, info.fgRgb);
-  info.bg = DosColour(cell.bg, info.bgDefault, info.bgRgb);
+  info.fg = DosColour(cell.fg, info.fgDefault, info.fgRgb, info.fgIndex);
+  info.bg = DosColour(cell.bg, info.bgDefault, info.bgRgb, info.bgIndex);
   info.bold = cell.attrs.bold != 0;
   info.underline = cell.attrs.underline != 0;
   info.blink = cell.attrs.blink != 0;
@@ -724,8 +733,9 @@ std::string CompareReplay(const Session& session, const std::string& bytes, int 
       CellInfo replayed;
       replayed.ch = cell.chars[0] == static_cast<uint32_t>(-1) ? 0 : static_cast<char32_t>(cell.chars[0]);
       bool rgb = false;
-      replayed.fg = DosColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg), rgb);
-      replayed.bg = DosColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg), rgb);
+      int index = -1;
+      replayed.fg = DosColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg), rgb, index);
+      replayed.bg = DosColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg), rgb, index);
       replayed.blink = cell.attrs.blink != 0;
       replayed.reverse = cell.attrs.reverse != 0;
       CellInfo live = session.Cell(column, row);

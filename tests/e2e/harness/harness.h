@@ -43,11 +43,16 @@ struct RunOptions {
   // so that permissions are checked even when the tests run as root.
   int runAsUid = -1;
   int runAsGid = -1;
+  // Whether the decoding terminal reads UTF-8; without it, it reads single bytes and its
+  // character sets (ESC ( 0, SO and SI), as a terminal in a locale that is not UTF-8 does.
+  bool utf8Terminal = true;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.
 inline constexpr int kDefaultColour = -1;  // the terminal's default colour (never set, or SGR 39/49)
-inline constexpr int kOtherColour = -2;    // a 256-colour index above 15, or an RGB value off the VGA palette
+// A 256-colour index above 15 that is not the nearest of a VGA colour, or an RGB value off the
+// VGA palette.
+inline constexpr int kOtherColour = -2;
 
 struct CellInfo {
   char32_t ch = 0;  // 0 for a cell never written or erased; see CellChar
@@ -61,6 +66,10 @@ struct CellInfo {
   bool bgDefault = true;
   bool fgRgb = false;  // the colour came as 24-bit RGB; fg then names the VGA colour it equals
   bool bgRgb = false;
+  // The palette index as the terminal holds it (0-255), or -1 for an RGB or default colour; an
+  // index of the 256-colour cube or grey ramp nearest to a VGA colour gives that colour in fg.
+  int fgIndex = -1;
+  int bgIndex = -1;
   int width = 1;  // 2 for a wide character, 0 for the cell a wide character covers on its right
 };
 

@@ -1,0 +1,69 @@
+// The two pickers' common parts, inside the console: what handling one event answers, the
+// models of the bar and of the list, and where a mouse press falls on each.
+#pragma once
+
+#include <vector>
+
+#include "console/menu.h"
+#include "host/directory.h"
+
+namespace console {
+
+// What a picker answers to one event: nothing decided yet, a pick, or a cancel.
+enum class PickResult { none, pick, cancel };
+
+// The bar menu: its items as RunMenu laid them out on one row, and the highlighted one.
+struct MenuBar {
+  MenuItem* items = nullptr;
+  int count = 0;
+  int highlighted = 0;  // index into items
+};
+
+// An item with an empty text takes no place on the bar.
+inline bool IsShown(const MenuItem& item) { return item.text.chars[0] != '\0'; }
+
+// The list model: how many names there are, how many lines show them, the name on the top line
+// and the highlighted line.
+struct ListModel {
+  int count = 0;
+  int visibleRows = 0;
+  int top = 0;   // index of the name on line 0
+  int line = 0;  // highlighted line
+};
+
+// What a move asks of the screen: nothing, the old and the new line, or every line.
+enum class ListMove { none, inView, scrolled };
+
+// Moves the highlight to the name at `index` (kept inside the list). The view follows as little
+// as it must: a name in view is highlighted where it is; one above the view comes to the top
+// line, one below it to the bottom line.
+ListMove MoveHighlightTo(ListModel& model, int index);
+
+// The list as it is drawn: the model and where its lines stand.
+struct ListView {
+  ListModel model;
+  const std::vector<host::FileName>* names = nullptr;
+  int width = 0;       // characters of a line
+  int lineColumn = 0;  // first column of the lines
+  int firstRow = 0;    // row of line 0
+};
+
+// The index of the bar item a press at (column, row) falls on, or -1 for none.
+int BarItemAt(const MenuBar& bar, int column, int row);
+
+enum class ListSpot { none, upArrow, downArrow, name };
+
+struct ListHit {
+  ListSpot spot = ListSpot::none;
+  int line = 0;  // for ListSpot::name
+};
+
+// What part of the list a press at (column, row) falls on.
+ListHit ListSpotAt(const ListView& view, int column, int row);
+
+// Shows the names framed from (column, row) in visibleRows lines and lets the user move and
+// pick; on a pick, `picked` is the index of the name.
+PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows, int row, int column,
+                       int& picked);
+
+}  // namespace console

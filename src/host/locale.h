@@ -1,0 +1,16 @@
+// The user's character encoding: whether the locale is UTF-8, and how many cells a character
+// takes on the terminal.
+#pragma once
+
+namespace host {
+
+// Takes the character type of the user's locale (LC_ALL, LC_CTYPE, LANG) and notes whether its
+// encoding is UTF-8. Read again on every call; the first use of LocaleIsUtf8 reads it too.
+void ReadLocale();
+bool LocaleIsUtf8();
+
+// The cells the character takes in the user's locale: 1 or 2, 0 for a combining mark or another
+// character of no width, -1 for one that cannot be shown.
+int CharacterCells(char32_t character);
+
+}  // namespace host

@@ -1,0 +1,198 @@
+// File names in the user's encoding: in a UTF-8 locale a name's characters (wide ones in two
+// cells, one of no width as a placeholder), the code page 437 glyph of any other byte; in another
+// locale '?' for a byte above 127 and the frames through the terminal's line-drawing set. What
+// reaches the tool is always the name's exact bytes.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr int kListColumn = 12;  // names start here, the first on row 12
+constexpr int kListFirstRow = 12;
+constexpr int kHighlightBg = 6;
+
+struct Package {
+  e2e::TempDir dir;
+
+  Package() {
+    // Records its first argument byte for byte and draws nothing.
+    dir.Write("bin/argtool", "#!/bin/sh\nprintf '%s' \"$1\" > '" + dir.PathOf("bin/arg") + "'\n", 0755);
+    dir.Write("vorlix.cnf", "argtool\r\nargtool\r\nargtool\r\n");
+  }
+
+  e2e::RunOptions Options() const {
+    e2e::RunOptions options;
+    options.workdir = dir.Path();
+    options.env = {{"PATH", dir.PathOf("bin") + ":/usr/bin:/bin"}};
+    return options;
+  }
+};
+
+::testing::AssertionResult OpenList(e2e::Session& session, const std::string& key) {
+  if (!session.WaitForText(70, 7, "X-eXit", kWaitMs)) {
+    return ::testing::AssertionFailure() << "no menu:\n" << session.ScreenText();
+  }
+  session.SendText(key);
+  if (!session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, kWaitMs) ||
+      !session.WaitForQuiet()) {
+    return ::testing::AssertionFailure() << "no list:\n" << session.ScreenText();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The list's row that shows the text from the names' column, or 0.
+int RowShowing(const e2e::Session& session, const std::u32string& text) {
+  for (int row = kListFirstRow; row < kListFirstRow + 12 && row <= session.Rows(); ++row) {
+    std::u32string shown;
+    for (int column = kListColumn; column <= session.Columns() && shown.size() < text.size(); ++column) {
+      e2e::CellInfo cell = session.Cell(column, row);
+      if (cell.width != 0) shown += e2e::CellChar(cell);
+    }
+    if (shown == text) return row;
+  }
+  return 0;
+}
+
+struct NameCase {
+  const char* label;
+  std::string name;    // the bytes on disk
+  std::u32string shown;  // the characters the list shows, one a cell or a wide one in two
+  int wide;            // how many of its first characters are wide
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+const NameCase kNames[] = {
+    {"Accent", "caf\xc3\xa9.txt", U"café.txt", 0},
+    {"Wide", "\xe6\x97\xa5\xe6\x9c\xac.txt", U"日本.txt", 2},
+    {"InvalidByte", "bad\xfe.txt", U"bad■.txt", 0},
+    {"LoneContinuationByte", "x\x80y.txt", U"xÇy.txt", 0},
+    {"ControlByte", "ctl\x01.txt", U"ctl☺.txt", 0},
+    {"Delete", "del\x7f.txt", U"del⌂.txt", 0},
+    {"C1AsUtf8", "c1\xc2\x9b.txt", U"c1┬¢.txt", 0},
+    {"CombiningMark", "e\xcc\x81x.txt", U"e◌x.txt", 0},
+};
+
+class Utf8Name : public testing::TestWithParam<NameCase> {};
+
+TEST_P(Utf8Name, ShowsItsCharactersAndReachesTheToolAsItsBytes) {
+  const NameCase& c = GetParam();
+  Package package;
+  package.dir.Write(c.name, "data\r\n");
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(OpenList(session, "2"));
+  const int row = RowShowing(session, c.shown);
+  ASSERT_NE(row, 0) << "not listed:\n" << session.ScreenText();
+  // Each character in its cell, a wide one taking the next cell too.
+  int column = kListColumn;
+  for (std::size_t i = 0; i < c.shown.size(); ++i) {
+    e2e::CellInfo cell = session.Cell(column, row);
+    EXPECT_EQ(cell.ch, c.shown[i]) << "character " << i;
+    EXPECT_EQ(cell.width, static_cast<int>(i) < c.wide ? 2 : 1) << "character " << i;
+    EXPECT_EQ(cell.bg, kHighlightBg) << "character " << i;
+    column += cell.width;
+  }
+  // No byte of the name moved the cursor or changed colours: the scroll bar follows the line.
+  EXPECT_EQ(e2e::CellChar(session.Cell(column, row)), U'↑') << session.ScreenText();
+  session.SendKey(e2e::Key::Enter);
+  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/arg"); }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  const std::string arg = package.dir.Read("bin/arg");
+  EXPECT_TRUE(arg == c.name || arg == "./" + c.name) << arg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Utf8Name, testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A name wider than the screen is cut on a whole character: never half of a wide one.
+TEST(Utf8Names, AWideNameIsCutOnAWholeCharacter) {
+  Package package;
+  std::string name = "x";
+  for (int i = 0; i < 40; ++i) name += "\xe6\x97\xa5";  // 日, two cells each
+  name += ".txt";
+  package.dir.Write(name, "data\r\n");
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(OpenList(session, "2"));
+  const int row = kListFirstRow;
+  ASSERT_EQ(e2e::CellChar(session.Cell(kListColumn, row)), U'x') << session.ScreenText();
+  // 68 cells from column 12: "x", then 33 whole wide characters, then one blank.
+  for (int column = kListColumn + 1; column < kListColumn + 67; column += 2) {
+    EXPECT_EQ(session.Cell(column, row).ch, U'日') << "column " << column;
+    EXPECT_EQ(session.Cell(column, row).width, 2) << "column " << column;
+  }
+  EXPECT_EQ(e2e::CellChar(session.Cell(kListColumn + 67, row)), U' ');
+  EXPECT_EQ(session.Cell(kListColumn + 67, row).width, 1);
+  EXPECT_EQ(session.Cell(kListColumn + 67, row).bg, kHighlightBg);
+  // The list's frame on the right stays whole.
+  EXPECT_EQ(e2e::CellChar(session.Cell(kListColumn + 68, row - 1)), U'┐') << session.ScreenText();
+}
+
+// The compile question names the file as the list does.
+TEST(Utf8Names, TheCompileQuestionShowsTheNamesCharacters) {
+  Package package;
+  package.dir.Write("CS.EXE", "#!/bin/sh\nexit 0\n", 0755);
+  package.dir.Write("\xe6\x97\xa5.slt", "data\r\n");
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(OpenList(session, "4"));
+  session.SendKey(e2e::Key::Enter);
+  // The question shows the name as the program upper-cased it: the wide character stays.
+  ASSERT_TRUE(session.WaitForText(5, 5, "If finished editing ", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  EXPECT_EQ(session.Cell(25, 5).ch, U'日') << session.ScreenText();
+  EXPECT_EQ(session.Cell(25, 5).width, 2);
+  EXPECT_EQ(session.TextAt(27, 5, 6), ".SLT ,");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A locale that is not UTF-8, on a terminal that reads single bytes.
+
+e2e::RunOptions WithoutUtf8(const Package& package) {
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"LC_ALL", "C"});
+  options.env.push_back({"LANG", "C"});
+  options.utf8Terminal = false;
+  return options;
+}
+
+TEST(NonUtf8Locale, FramesAreLinesAndNameBytesAboveAsciiAreQuestionMarks) {
+  Package package;
+  package.dir.Write("caf\xc3\xa9.txt", "data\r\n");
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(WithoutUtf8(package))) << session.LastError();
+  ASSERT_TRUE(OpenList(session, "2"));
+  // The menu bar's frame and the list's frame, drawn through the line-drawing set.
+  EXPECT_EQ(e2e::CellChar(session.Cell(2, 6)), U'┌') << session.ScreenText();
+  EXPECT_EQ(e2e::CellChar(session.Cell(3, 6)), U'─');
+  EXPECT_EQ(e2e::CellChar(session.Cell(2, 7)), U'│');
+  EXPECT_EQ(e2e::CellChar(session.Cell(2, 8)), U'└');
+  EXPECT_EQ(e2e::CellChar(session.Cell(11, 11)), U'┌');
+  EXPECT_EQ(session.TextAt(3, 7, 8), "1(*.DIR ");
+  // The text beside the frames is in the usual set: letters stay letters.
+  EXPECT_EQ(session.TextAt(5, 1, 17), "Kestro helps EDIT");
+  const int row = RowShowing(session, U"caf??.txt");
+  EXPECT_NE(row, 0) << session.ScreenText();
+  // Nothing above ASCII was sent at all.
+  std::string high;
+  for (unsigned char byte : session.Output()) {
+    if (byte >= 0x80) high += std::to_string(byte) + " ";
+  }
+  EXPECT_EQ(high, "");
+  // The scroll bar's arrow, which this terminal's line-drawing set lacks, as a look-alike.
+  EXPECT_EQ(e2e::CellChar(session.Cell(kListColumn + 9, kListFirstRow)), U'^') << session.ScreenText();
+  session.SendKey(e2e::Key::Enter);
+  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/arg"); }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  const std::string arg = package.dir.Read("bin/arg");
+  EXPECT_TRUE(arg == "caf\xc3\xa9.txt" || arg == "./caf\xc3\xa9.txt") << arg;
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Host's record of the terminal's modes: the bytes each switch gives, the order in which they
+// are undone and put back around a child, and the restore at the end, seen through the output
+// sink.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/terminal.h"
+
+namespace {
+
+using host::TerminalMode;
+
+std::string written;
+
+bool Capture(const char* bytes, std::size_t count) {
+  written.append(bytes, count);
+  return true;
+}
+
+class TerminalModesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::SetOutputSink(Capture);
+    host::RestoreTerminal();  // no mode left on by an earlier test
+    written.clear();
+  }
+  void TearDown() override {
+    host::RestoreTerminal();
+    host::SetOutputSink(nullptr);
+    written.clear();
+  }
+};
+
+TEST_F(TerminalModesTest, ASwitchGivesItsBytesOnceAndHostRemembersIt) {
+  EXPECT_FALSE(host::ModeOn(TerminalMode::hiddenCursor));
+  EXPECT_STREQ(host::SwitchMode(TerminalMode::hiddenCursor, true), "\x1b[?25l");
+  EXPECT_TRUE(host::ModeOn(TerminalMode::hiddenCursor));
+  EXPECT_STREQ(host::SwitchMode(TerminalMode::hiddenCursor, true), "");
+  EXPECT_STREQ(host::SwitchMode(TerminalMode::hiddenCursor, false), "\x1b[?25h");
+  EXPECT_FALSE(host::ModeOn(TerminalMode::hiddenCursor));
+  EXPECT_STREQ(host::SwitchMode(TerminalMode::hiddenCursor, false), "");
+  EXPECT_STREQ(host::SwitchMode(TerminalMode::mouseReporting, true), "\x1b[?1000h\x1b[?1006h");
+  EXPECT_STREQ(host::SwitchMode(TerminalMode::mouseReporting, false), "\x1b[?1006l\x1b[?1000l");
+  // The switches only give bytes; the caller sends them in order with the screen.
+  EXPECT_EQ(written, "");
+}
+
+TEST_F(TerminalModesTest, TheModesAgainInTheOrderTheyWereSet) {
+  EXPECT_STREQ(host::ModesAgain(), "");
+  host::SwitchMode(TerminalMode::mouseReporting, true);
+  host::SwitchMode(TerminalMode::hiddenCursor, true);
+  EXPECT_STREQ(host::ModesAgain(), "\x1b[?1000h\x1b[?1006h\x1b[?25l");
+  host::SwitchMode(TerminalMode::mouseReporting, false);
+  EXPECT_STREQ(host::ModesAgain(), "\x1b[?25l");
+}
+
+TEST_F(TerminalModesTest, AroundAChildTheModesAreUndoneNewestFirstAndPutBackAfterTheReset) {
+  host::SwitchMode(TerminalMode::mouseReporting, true);
+  host::SwitchMode(TerminalMode::hiddenCursor, true);
+  host::SuspendModes();
+  EXPECT_EQ(written, "\x1b[?25h\x1b[?1006l\x1b[?1000l");
+  written.clear();
+  host::SuspendModes();
+  EXPECT_EQ(written, "") << "undone once only";
+
+  host::ResumeModes();
+  // The reset of what the child may have left comes first; Kestro's own modes follow it.
+  const std::string again = "\x1b[?1000h\x1b[?1006h\x1b[?25l";
+  ASSERT_GT(written.size(), again.size());
+  EXPECT_EQ(written.substr(written.size() - again.size()), again);
+  const std::string reset = written.substr(0, written.size() - again.size());
+  for (const char* piece :
+       {"\x1b[?1047l", "\x1b[r", "\x1b[?6l", "\x1b[4l", "\x1b[?7h", "\x1b(B\x1b)B\x0f", "\x1b[?2004l",
+        "\x1b[?1004l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1005l",
+        "\x1b[?1006l", "\x1b[?1015l", "\x1b[0m", "\x1b[?25h"}) {
+    EXPECT_NE(reset.find(piece), std::string::npos) << "no " << piece + 1 << " in the reset";
+  }
+  EXPECT_EQ(reset.find("\x1b" "7"), std::string::npos) << "the cursor is not kept after a child";
+  EXPECT_TRUE(host::ModeOn(TerminalMode::hiddenCursor));
+  EXPECT_TRUE(host::ModeOn(TerminalMode::mouseReporting));
+}
+
+TEST_F(TerminalModesTest, TheEndUndoesTheModesAndKeepsTheCursorAcrossTheReset) {
+  host::SwitchMode(TerminalMode::mouseReporting, true);
+  host::SwitchMode(TerminalMode::hiddenCursor, true);
+  host::RestoreTerminal();
+  EXPECT_EQ(written.rfind("\x1b[?25h\x1b[?1006l\x1b[?1000l", 0), 0u) << "the modes are not undone first";
+  const std::size_t save = written.find("\x1b" "7");
+  const std::size_t region = written.find("\x1b[r");
+  const std::size_t origin = written.find("\x1b[?6l");
+  const std::size_t back = written.find("\x1b" "8");
+  ASSERT_NE(save, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_LT(save, region);
+  EXPECT_LT(region, back);
+  EXPECT_LT(origin, back);
+  EXPECT_EQ(written.substr(written.size() - 10), "\x1b[0m\x1b[?25h");
+  EXPECT_FALSE(host::ModeOn(TerminalMode::hiddenCursor));
+  EXPECT_FALSE(host::ModeOn(TerminalMode::mouseReporting));
+  EXPECT_STREQ(host::ModesAgain(), "");
+}
+
+int refusedCalls = 0;
+
+bool RefuseAndCount(const char*, std::size_t) {
+  ++refusedCalls;
+  return false;
+}
+
+TEST_F(TerminalModesTest, NothingMoreIsWrittenToATerminalThatRefusedOutput) {
+  refusedCalls = 0;
+  host::SetOutputSink(RefuseAndCount);
+  host::SwitchMode(TerminalMode::hiddenCursor, true);
+  EXPECT_FALSE(host::WriteOutput("x", 1));
+  ASSERT_TRUE(host::TerminalLost());
+  host::RestoreTerminal();
+  EXPECT_EQ(refusedCalls, 1);
+  EXPECT_FALSE(host::ModeOn(TerminalMode::hiddenCursor));
+}
+
+}  // namespace
