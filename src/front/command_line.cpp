@@ -17,16 +17,16 @@ constexpr int kStandardError = 2;
 constexpr const char kUsage[] =
     "Usage: kestro [--help | --version] [word...]\n"
     "\n"
-    "A full-screen browser for the files of a Branovex script package. Start it in the\n"
-    "package's directory: it lists the files by mask and opens the one picked in the text\n"
-    "editor, the ANSI editor or the viewer that vorlix.cnf names.\n"
+    "A full-screen browser for the files of a Branovex script package. Start it in\n"
+    "the package's directory: it lists the files by mask and opens the one picked in\n"
+    "the text editor, the ANSI editor or the viewer that vorlix.cnf names.\n"
     "\n"
     "  --help     show this usage and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Other words are not options: the tool commands can name them as %1 to %9.\n"
-    "Kestro needs a terminal that can address the cursor on standard input and output;\n"
-    "it exits with 1 without one. See kestro(1).\n";
+    "Kestro needs a terminal that can address the cursor on standard input and\n"
+    "output; it exits with 1 without one. See kestro(1).\n";
 
 constexpr const char kVersion[] = "kestro " KESTRO_VERSION "\n";
 
