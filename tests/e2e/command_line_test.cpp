@@ -102,6 +102,12 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   }
   EXPECT_EQ(help.out.back(), '\n');
+  // Every line fits the 80 columns of the smallest terminal Kestro runs in.
+  std::size_t lineStart = 0;
+  for (std::size_t end = help.out.find('\n'); end != std::string::npos;
+       lineStart = end + 1, end = help.out.find('\n', lineStart)) {
+    EXPECT_LE(end - lineStart, 80u) << help.out.substr(lineStart, end - lineStart);
+  }
   for (unsigned char byte : help.out) {
     EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int{byte};
   }
