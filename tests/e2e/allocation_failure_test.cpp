@@ -47,6 +47,18 @@ void MakePackage(Package& package) {
   package.dir.Write("MAIN.SLT", "main\n");
 }
 
+// The release binary started on that package under the failing allocator, which counts the
+// allocation calls into countFile.
+e2e::RunOptions CountingRun(Package& package, const std::string& binary, const std::string& allocator,
+                            const std::string& countFile) {
+  MakePackage(package);
+  e2e::RunOptions options = package.Options();
+  options.program = binary;
+  options.env.push_back({"LD_PRELOAD", allocator});
+  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+  return options;
+}
+
 std::int64_t AllocationCount(const std::string& path) {
   std::int64_t count = -1;
   const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,12 +150,8 @@ TEST(AllocationFailure, EveryFailingCallOfAStartEndsWithTheMessageOrIsHarmless) 
     GTEST_SKIP() << "no release binary (KESTRO_RELEASE_BINARY) or no failing allocator";
   }
   Package package;
-  MakePackage(package);
   const std::string countFile = package.dir.PathOf("bin/allocations");
-  e2e::RunOptions options = package.Options();
-  options.program = binary;
-  options.env.push_back({"LD_PRELOAD", allocator});
-  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+  const e2e::RunOptions options = CountingRun(package, binary, allocator, countFile);
 
   // An unhindered start counts the calls up to the main screen and through the quit.
   std::string mainScreen;
@@ -186,12 +194,8 @@ TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHa
     GTEST_SKIP() << "no release binary (KESTRO_RELEASE_BINARY) or no failing allocator";
   }
   Package package;
-  MakePackage(package);
   const std::string countFile = package.dir.PathOf("bin/allocations");
-  e2e::RunOptions options = package.Options();
-  options.program = binary;
-  options.env.push_back({"LD_PRELOAD", allocator});
-  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+  const e2e::RunOptions options = CountingRun(package, binary, allocator, countFile);
 
   std::int64_t atMainScreen = 0;
   std::int64_t withTheList = 0;

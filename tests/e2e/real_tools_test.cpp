@@ -199,14 +199,6 @@ std::vector<pid_t> Children(pid_t pid) {
   return children;
 }
 
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
-
 // Ctrl-Z in vi under a job-control shell: vi puts the terminal back and stops, Kestro stops
 // with it and the shell has the terminal; "fg" brings back vi with the file, and after it
 // Kestro's prompt.
@@ -242,7 +234,7 @@ TEST(RealTools, VimSuspendedUnderAShellAndBroughtBackWithFg) {
 
   session.MarkOutput();
   session.SendBytes("\x1a");
-  ASSERT_TRUE(session.WaitFor([&] { return Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
   ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
                               e2e::kLongWaitMs))
       << session.ScreenText();

@@ -264,14 +264,6 @@ TEST(ToolJob, StopInTheToolAndTheToolGoesOnWithTheKeyboard) {
   e2e::ExpectTerminalRestored(session);
 }
 
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
-
 // Under a job-control shell, Ctrl-Z in the tool stops the tool and Kestro with it, and the
 // shell has the terminal; "fg" continues Kestro, which gives the tool the keyboard again.
 TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
@@ -311,7 +303,7 @@ TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
 
   session.MarkOutput();
   session.SendBytes("\x1a");
-  ASSERT_TRUE(session.WaitFor([&] { return Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
   ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
                               e2e::kLongWaitMs))
       << "the shell did not get the terminal:\n" << session.ScreenText();
@@ -320,15 +312,15 @@ TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
   session.SendText("fg\r");
   ASSERT_TRUE(session.WaitFor([&] { return package.Log("stop.log") == "GOT-CONT"; }, e2e::kLongWaitMs))
       << "the tool was not continued:\n" << session.ScreenText();
-  EXPECT_FALSE(Stopped(kestroPid));
+  EXPECT_FALSE(e2e::Stopped(kestroPid));
   ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL-READS"); }, e2e::kLongWaitMs));
   session.SendText("typed after fg\r");
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("typed.log"), "typed after fg");
   EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_TRUE(session.WaitFor([&] { return ProcessGone(kestroPid) || Stopped(kestroPid); }, e2e::kLongWaitMs));
-  EXPECT_FALSE(Stopped(kestroPid));
+  ASSERT_TRUE(session.WaitFor([&] { return ProcessGone(kestroPid) || e2e::Stopped(kestroPid); }, e2e::kLongWaitMs));
+  EXPECT_FALSE(e2e::Stopped(kestroPid));
   session.SendText("exit\r");
   e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   EXPECT_TRUE(end.exited);
