@@ -8,7 +8,6 @@
 
 #include "console/mouse.h"
 #include "console/render.h"
-#include "console/screen.h"
 #include "host/process.h"
 #include "host/terminal.h"
 

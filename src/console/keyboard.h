@@ -18,7 +18,8 @@ void DelayTicks(int ticks);
 // the pickers set it, the front end reads it to decide where to go next.
 bool EscPressed();
 
-// For the pickers: waits until a key or a mouse report is queued (timeoutMs -1: no limit).
+// Waits until a key or a mouse report is queued (timeoutMs -1: no limit); false when the time
+// runs out first. Nothing is taken off the queue.
 bool WaitForEvent(int timeoutMs);
 bool NextEventIsKey();
 // Takes a queued mouse report off the queue, updating the button state; false when the next

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "console/screen.h"
-#include "front/app_state.h"
 #include "front/command_line.h"
 #include "front/configuration.h"
 #include "front/main_screen.h"

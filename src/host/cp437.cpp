@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "host/utf8.h"
+
 namespace host {
 
 namespace {
@@ -127,23 +129,7 @@ static_assert(std::all_of(kGlyphs.begin(), kGlyphs.end(), [](char32_t c) { retur
 
 }  // namespace
 
-std::size_t Cp437ToUtf8(unsigned char b, char* out) {
-  const char32_t c = kGlyphs[b];
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  // Every glyph lies in the Basic Multilingual Plane, so three bytes are the most it needs.
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
-}
+std::size_t Cp437ToUtf8(unsigned char b, char* out) { return EncodeUtf8(kGlyphs[b], out); }
 
 char Cp437LineDrawingLetter(unsigned char b) { return kLineDrawingLetters[b]; }
 

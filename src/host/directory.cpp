@@ -2,7 +2,6 @@
 #include "host/directory.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>

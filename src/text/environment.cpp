@@ -1,7 +1,5 @@
 // Environment lookup for the variables that texts name between percent signs. DOS keeps
 // its environment names in capitals, so a name is found without regard to case.
-#include <cstring>
-
 #include "text/ascii_case.h"
 #include "text/fixed_text.h"
 

@@ -41,6 +41,69 @@ void PutValue(Output& out, const char* value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Expands the reference that starts with the '%' at in[i] and moves i past it; false when the
+// reference ends the whole text.
+bool ExpandReference(const char* in, std::size_t end, std::size_t& i, Output& out) {
+  const char next = i + 1 < end ? in[i + 1] : '\0';
+  if (next == '\0' || next == ' ') {
+    Put(out, '%');
+    i += 1;
+    return true;
+  }
+  if (next == '%') {
+    i += 2;
+    return true;
+  }
+  if (IsDigit(next)) {
+    PutValue(out, next == '0' ? programPath : programWords[next - '1']);
+    i += 2;
+    return true;
+  }
+  std::size_t close = i + 1;
+  while (close < end && in[close] != '%' && in[close] != '\r') ++close;
+  // A reference that is never closed ends the whole text, not just itself.
+  if (close >= end || in[close] != '%') return false;
+  char name[kMaxTextLength + 1] = {};
+  for (std::size_t n = i + 1; n < close; ++n) name[n - i - 1] = in[n];
+  PutValue(out, FindEnvironment(name));
+  i = close + 1;
+  return true;
+}
+
+// Expands the tilde escape at in[i] and moves i past it; false when the escape ends the whole
+// text.
+bool ExpandTilde(const char* in, std::size_t end, TildeRule rule, std::size_t& i, Output& out) {
+  if (i + 1 >= end) {
+    if (rule == TildeRule::kept) Put(out, '~');
+    return false;
+  }
+  const char next = in[i + 1];
+  if (rule == TildeRule::kept) {
+    Put(out, '~');
+    Put(out, next);
+    i += 2;
+  } else if (IsDigit(next)) {
+    unsigned code = 0;
+    i += 1;
+    while (i < end && IsDigit(in[i])) {
+      code = (code * 10 + static_cast<unsigned>(in[i] - '0')) % 256;
+      ++i;
+    }
+    // A code of 0 is the text's end, like any zero byte.
+    if (code == 0) return false;
+    Put(out, static_cast<char>(static_cast<unsigned char>(code)));
+  } else if (next == '<') {
+    // Left for WriteText, which shows it as a plain "<" instead of opening a colour tag.
+    Put(out, '~');
+    Put(out, '<');
+    i += 2;
+  } else {
+    Put(out, next);
+    i += 2;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetProgramArguments(int argc, char** argv) {
@@ -57,57 +120,13 @@ FixedText ExpandText(const FixedText& source, TildeRule rule) {
   const std::size_t end = Length(source);
   Output out;
   std::size_t i = 0;
-  while (i < end && !IsFull(out)) {
+  bool goOn = true;
+  while (goOn && i < end && !IsFull(out)) {
     const char c = in[i];
     if (c == '%') {
-      const char next = i + 1 < end ? in[i + 1] : '\0';
-      if (next == '\0' || next == ' ') {
-        Put(out, '%');
-        i += 1;
-      } else if (next == '%') {
-        i += 2;
-      } else if (IsDigit(next)) {
-        PutValue(out, next == '0' ? programPath : programWords[next - '1']);
-        i += 2;
-      } else {
-        std::size_t close = i + 1;
-        while (close < end && in[close] != '%' && in[close] != '\r') ++close;
-        // A reference that is never closed ends the whole text, not just itself.
-        if (close >= end || in[close] != '%') break;
-        char name[kMaxTextLength + 1] = {};
-        for (std::size_t n = i + 1; n < close; ++n) name[n - i - 1] = in[n];
-        PutValue(out, FindEnvironment(name));
-        i = close + 1;
-      }
+      goOn = ExpandReference(in, end, i, out);
     } else if (c == '~') {
-      if (i + 1 >= end) {
-        if (rule == TildeRule::kept) Put(out, '~');
-        break;
-      }
-      const char next = in[i + 1];
-      if (rule == TildeRule::kept) {
-        Put(out, '~');
-        Put(out, next);
-        i += 2;
-      } else if (IsDigit(next)) {
-        unsigned code = 0;
-        i += 1;
-        while (i < end && IsDigit(in[i])) {
-          code = (code * 10 + static_cast<unsigned>(in[i] - '0')) % 256;
-          ++i;
-        }
-        // A code of 0 is the text's end, like any zero byte.
-        if (code == 0) break;
-        Put(out, static_cast<char>(static_cast<unsigned char>(code)));
-      } else if (next == '<') {
-        // Left for WriteText, which shows it as a plain "<" instead of opening a colour tag.
-        Put(out, '~');
-        Put(out, '<');
-        i += 2;
-      } else {
-        Put(out, next);
-        i += 2;
-      }
+      goOn = ExpandTilde(in, end, rule, i, out);
     } else {
       Put(out, c);
       i += 1;

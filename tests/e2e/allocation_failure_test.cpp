@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 constexpr const char* kMessage = "Memory allocation error: Kestro cannot continue";
 
@@ -45,6 +45,18 @@ void MakePackage(Package& package) {
   package.Configure();
   package.dir.Write("notes.txt", "notes\n");
   package.dir.Write("MAIN.SLT", "main\n");
+}
+
+// The release binary started on that package under the failing allocator, which counts the
+// allocation calls into countFile.
+e2e::RunOptions CountingRun(Package& package, const std::string& binary, const std::string& allocator,
+                            const std::string& countFile) {
+  MakePackage(package);
+  e2e::RunOptions options = package.Options();
+  options.program = binary;
+  options.env.push_back({"LD_PRELOAD", allocator});
+  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+  return options;
 }
 
 std::int64_t AllocationCount(const std::string& path) {
@@ -81,9 +93,9 @@ StartResult RunStart(e2e::Session& session, const e2e::RunOptions& options) {
   const bool settled = session.WaitFor(
       [&] {
         end = session.WaitExit(0);
-        return end.exited || end.signaled || reliability::MainScreenWaiting(session);
+        return end.exited || end.signaled || e2e::MainScreenShown(session);
       },
-      reliability::kLongWaitMs);
+      e2e::kLongWaitMs);
   std::ostringstream seen;
   if (!settled) {
     seen << "neither the main screen nor an end:\n" << session.ScreenText();
@@ -95,7 +107,7 @@ StartResult RunStart(e2e::Session& session, const e2e::RunOptions& options) {
     session.WaitForQuiet();
     run.screen = session.ScreenText();
     session.SendText("x");
-    end = session.WaitExit(reliability::kLongWaitMs);
+    end = session.WaitExit(e2e::kLongWaitMs);
     if (end.exited && (end.code == 0 || end.code == 8)) {
       run.end = End::mainScreen;
       return run;
@@ -138,12 +150,8 @@ TEST(AllocationFailure, EveryFailingCallOfAStartEndsWithTheMessageOrIsHarmless) 
     GTEST_SKIP() << "no release binary (KESTRO_RELEASE_BINARY) or no failing allocator";
   }
   Package package;
-  MakePackage(package);
   const std::string countFile = package.dir.PathOf("bin/allocations");
-  e2e::RunOptions options = package.Options();
-  options.program = binary;
-  options.env.push_back({"LD_PRELOAD", allocator});
-  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+  const e2e::RunOptions options = CountingRun(package, binary, allocator, countFile);
 
   // An unhindered start counts the calls up to the main screen and through the quit.
   std::string mainScreen;
@@ -170,7 +178,7 @@ TEST(AllocationFailure, EveryFailingCallOfAStartEndsWithTheMessageOrIsHarmless) 
       EXPECT_EQ(run.screen, mainScreen) << "a failed allocation changed the main screen";
     } else {
       ++errors;
-      ASSERT_NO_FATAL_FAILURE(reliability::ExpectTerminalRestored(session));
+      ASSERT_NO_FATAL_FAILURE(e2e::ExpectTerminalRestored(session));
     }
   }
   std::cout << "[ INFO     ] " << total << " allocation calls in a start and quit; " << errors
@@ -186,12 +194,8 @@ TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHa
     GTEST_SKIP() << "no release binary (KESTRO_RELEASE_BINARY) or no failing allocator";
   }
   Package package;
-  MakePackage(package);
   const std::string countFile = package.dir.PathOf("bin/allocations");
-  e2e::RunOptions options = package.Options();
-  options.program = binary;
-  options.env.push_back({"LD_PRELOAD", allocator});
-  options.env.push_back({"KESTRO_ALLOCATION_COUNT", countFile});
+  const e2e::RunOptions options = CountingRun(package, binary, allocator, countFile);
 
   std::int64_t atMainScreen = 0;
   std::int64_t withTheList = 0;
@@ -199,10 +203,10 @@ TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHa
   {
     e2e::Session session;
     ASSERT_TRUE(session.Start(options)) << session.LastError();
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     ASSERT_TRUE(session.WaitForQuiet());
     atMainScreen = AllocationCount(countFile);
-    ASSERT_TRUE(reliability::OpenList(session, "2"));
+    ASSERT_TRUE(e2e::OpenList(session, "2"));
     ASSERT_TRUE(session.WaitForQuiet());
     withTheList = AllocationCount(countFile);
     listScreen = session.ScreenText();
@@ -216,7 +220,7 @@ TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHa
     SCOPED_TRACE("allocation " + std::to_string(failAt) + " failing, the list opened after " +
                  std::to_string(atMainScreen));
     ASSERT_TRUE(session.Start(failing)) << session.LastError();
-    ASSERT_TRUE(reliability::WaitMainScreen(session));
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
     ASSERT_TRUE(session.WaitForQuiet());
     session.SendText("2");
     e2e::ExitInfo end;
@@ -225,14 +229,14 @@ TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHa
           end = session.WaitExit(0);
           return end.exited || end.signaled || session.ScreenText() == listScreen;
         },
-        reliability::kLongWaitMs))
+        e2e::kLongWaitMs))
         << "neither the list nor an end:\n"
         << session.ScreenText();
     if (!end.exited && !end.signaled) continue;
     ASSERT_TRUE(end.exited) << "signal " << end.signal;
     EXPECT_EQ(end.code, 8);
     EXPECT_TRUE(OnlyTheMessageAfterTheRestore(session)) << session.Output();
-    ASSERT_NO_FATAL_FAILURE(reliability::ExpectTerminalRestored(session));
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectTerminalRestored(session));
   }
 }
 
@@ -284,7 +288,7 @@ TEST(AllocationFailure, AnAddressSpaceLimitFromTooSmallToEnoughEndsCleanly) {
     }
     screensInARow = 0;
     ++errors;
-    ASSERT_NO_FATAL_FAILURE(reliability::ExpectTerminalRestored(session));
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectTerminalRestored(session));
   }
   ASSERT_EQ(screensInARow, kScreensToStop) << "no main screen up to " << kLastLimit / 1024 << " KiB";
   ASSERT_NE(highestLoaderFailure, 0u) << "the first limit is not small enough to stop the loader";

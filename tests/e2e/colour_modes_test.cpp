@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kWaitMs = 15000;
 constexpr int kYellow = 14, kBrown = 6, kBrightCyan = 11, kRed = 4;
 
 enum class Mode { palette16, indexed256, direct, monochrome };
@@ -138,9 +138,9 @@ struct Kestro {
     options.env = c.env;
     ASSERT_TRUE(session.Start(options)) << session.LastError();
     ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(70, 7, 6) == "X-eXit" && session.MouseMode() != 0; },
-                                kWaitMs))
+                                e2e::kLongWaitMs))
         << session.ScreenText();
-    ASSERT_TRUE(session.WaitForQuiet(300, kWaitMs));
+    ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   }
 };
 
@@ -202,9 +202,9 @@ TEST_P(ColourMode, AHighlightMoveShowsAndStaysSmall) {
         e2e::CellInfo second = session.Cell(11, 7);
         return c.mode == Mode::monochrome ? second.reverse : second.bg == kBrown;
       },
-      kWaitMs))
+      e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, kWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   const std::string sent = session.OutputSinceMark();
   EXPECT_LE(sent.size(), c.mostMoveBytes);
   EXPECT_EQ(SgrProblems(sent, c.mode), "");
@@ -231,14 +231,14 @@ TEST(MonochromeList, TheHighlightedLineIsReverseAndMoves) {
   options.env = {{"NO_COLOR", "yes"}};
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitForText(70, 7, "X-eXit", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(70, 7, "X-eXit", e2e::kLongWaitMs)) << session.ScreenText();
   session.SendText("2");
-  ASSERT_TRUE(session.WaitForText(12, 13, "B.TXT", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(12, 13, "B.TXT", e2e::kLongWaitMs)) << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_TRUE(session.Cell(12, 12).reverse);
   EXPECT_FALSE(session.Cell(12, 13).reverse);
   session.SendKey(e2e::Key::Down);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 13).reverse; }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(12, 13).reverse; }, e2e::kLongWaitMs)) << session.ScreenText();
   EXPECT_FALSE(session.Cell(12, 12).reverse);
 }
 
@@ -257,7 +257,7 @@ TEST(DirectColour, AnnouncedByTheTerminfoEntry) {
   options.env = {{"TERM", "kestro-direct"}, {"TERMINFO", dir.PathOf("terminfo")}};
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitForText(70, 7, "X-eXit", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(70, 7, "X-eXit", e2e::kLongWaitMs)) << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_EQ(SgrProblems(session.Output(), Mode::direct), "");
   e2e::CellInfo item = session.Cell(3, 7);

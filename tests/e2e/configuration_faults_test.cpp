@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "package_run.h"
+#include "kestro.h"
 
 namespace {
 

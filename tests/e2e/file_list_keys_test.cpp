@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "kestro_session.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 15000;
 constexpr int kLines = 5;
 constexpr int kFirstLineRow = 12;
 constexpr int kLastLineRow = kFirstLineRow + kLines - 1;
@@ -23,7 +22,6 @@ constexpr int kNameWidth = 8;  // "f000.txt"
 constexpr int kBorderColumn = kNameColumn + kNameWidth;
 constexpr int kSelectedBackground = 6;  // brown
 
-constexpr char kReturnPrompt[] = "-----Press any key (except ESC) to return to menu----";
 // The editor command writes the name it is given into picked.out: the test sees what was picked.
 constexpr char kRecordingConfiguration[] = "echo >picked.out\r\nTed\r\nList\r\n";
 
@@ -77,9 +75,9 @@ struct Kestro : e2e::KestroSession {
   void OpenList() {
     ASSERT_NO_FATAL_FAILURE(Start());
     session.SendText("2");
-    ASSERT_TRUE(session.WaitFor([&] { return Shown(session).highlightedRow == kFirstLineRow; }, kTimeoutMs))
+    ASSERT_TRUE(session.WaitFor([&] { return Shown(session).highlightedRow == kFirstLineRow; }, e2e::kLongWaitMs))
         << session.ScreenText();
-    ASSERT_TRUE(session.WaitForQuiet(100, kTimeoutMs));
+    ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
   }
 
   // Sends the bytes, each step of which changes the list, and waits until it changed and came
@@ -87,13 +85,13 @@ struct Kestro : e2e::KestroSession {
   ListView After(const std::string& bytes) {
     const ListView before = Shown(session);
     session.SendBytes(bytes);
-    EXPECT_TRUE(session.WaitFor([&] { return !(Shown(session) == before); }, kTimeoutMs)) << session.ScreenText();
-    EXPECT_TRUE(session.WaitForQuiet(100, kTimeoutMs));
+    EXPECT_TRUE(session.WaitFor([&] { return !(Shown(session) == before); }, e2e::kLongWaitMs)) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
     return Shown(session);
   }
 
   std::string Picked() {
-    if (!session.WaitForText(1, 25, kReturnPrompt, kTimeoutMs)) return "";
+    if (!session.WaitForText(1, 25, e2e::kRow25Prompt, e2e::kLongWaitMs)) return "";
     std::string name = dir.Read("picked.out");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     // The tool gets the name as ./name.

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -267,6 +269,15 @@ inline ::testing::AssertionResult PickFile(Session& session, const std::string& 
       kLongWaitMs);
   if (row == 0) return ::testing::AssertionFailure() << name << " not listed:\n" << session.ScreenText();
   return PickRow(session, row);
+}
+
+// Whether a process is stopped now: the state letter after its name in /proc is 'T'.
+inline bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 inline bool RawModeOn(const Session& session) {

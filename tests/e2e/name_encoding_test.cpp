@@ -9,37 +9,24 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-constexpr int kListColumn = 12;  // names start here, the first on row 12
-constexpr int kListFirstRow = 12;
-constexpr int kHighlightBg = 6;
+// The one tool of all three commands records its first argument byte for byte, in
+// bin/argtool.arg, and draws nothing.
+void MakePackage(e2e::Package& package) {
+  package.ArgumentTool();
+  package.Configure();
+}
 
-struct Package {
-  e2e::TempDir dir;
-
-  Package() {
-    // Records its first argument byte for byte and draws nothing.
-    dir.Write("bin/argtool", "#!/bin/sh\nprintf '%s' \"$1\" > '" + dir.PathOf("bin/arg") + "'\n", 0755);
-    dir.Write("vorlix.cnf", "argtool\r\nargtool\r\nargtool\r\n");
-  }
-
-  e2e::RunOptions Options() const {
-    e2e::RunOptions options;
-    options.workdir = dir.Path();
-    options.env = {{"PATH", dir.PathOf("bin") + ":/usr/bin:/bin"}};
-    return options;
-  }
-};
-
-::testing::AssertionResult OpenList(e2e::Session& session, const std::string& key) {
-  if (!session.WaitForText(70, 7, "X-eXit", kWaitMs)) {
+// Types the mask key at the menu and waits until the list is drawn and quiet.
+::testing::AssertionResult OpenQuietList(e2e::Session& session, const std::string& key) {
+  if (!session.WaitForText(70, 7, "X-eXit", e2e::kLongWaitMs)) {
     return ::testing::AssertionFailure() << "no menu:\n" << session.ScreenText();
   }
   session.SendText(key);
-  if (!session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, kWaitMs) ||
+  if (!session.WaitFor([&] { return e2e::CellChar(session.Cell(11, 11)) == U'┌'; }, e2e::kLongWaitMs) ||
       !session.WaitForQuiet()) {
     return ::testing::AssertionFailure() << "no list:\n" << session.ScreenText();
   }
@@ -48,9 +35,9 @@ struct Package {
 
 // The list's row that shows the text from the names' column, or 0.
 int RowShowing(const e2e::Session& session, const std::u32string& text) {
-  for (int row = kListFirstRow; row < kListFirstRow + 12 && row <= session.Rows(); ++row) {
+  for (int row = e2e::kListFirstRow; row < e2e::kListFirstRow + 12 && row <= session.Rows(); ++row) {
     std::u32string shown;
-    for (int column = kListColumn; column <= session.Columns() && shown.size() < text.size(); ++column) {
+    for (int column = e2e::kListColumn; column <= session.Columns() && shown.size() < text.size(); ++column) {
       e2e::CellInfo cell = session.Cell(column, row);
       if (cell.width != 0) shown += e2e::CellChar(cell);
     }
@@ -83,28 +70,30 @@ class Utf8Name : public testing::TestWithParam<NameCase> {};
 
 TEST_P(Utf8Name, ShowsItsCharactersAndReachesTheToolAsItsBytes) {
   const NameCase& c = GetParam();
-  Package package;
+  e2e::Package package;
+  MakePackage(package);
   package.dir.Write(c.name, "data\r\n");
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(OpenList(session, "2"));
+  ASSERT_TRUE(OpenQuietList(session, "2"));
   const int row = RowShowing(session, c.shown);
   ASSERT_NE(row, 0) << "not listed:\n" << session.ScreenText();
   // Each character in its cell, a wide one taking the next cell too.
-  int column = kListColumn;
+  int column = e2e::kListColumn;
   for (std::size_t i = 0; i < c.shown.size(); ++i) {
     e2e::CellInfo cell = session.Cell(column, row);
     EXPECT_EQ(cell.ch, c.shown[i]) << "character " << i;
     EXPECT_EQ(cell.width, static_cast<int>(i) < c.wide ? 2 : 1) << "character " << i;
-    EXPECT_EQ(cell.bg, kHighlightBg) << "character " << i;
+    EXPECT_EQ(cell.bg, e2e::kHighlightBg) << "character " << i;
     column += cell.width;
   }
   // No byte of the name moved the cursor or changed colours: the scroll bar follows the line.
   EXPECT_EQ(e2e::CellChar(session.Cell(column, row)), U'↑') << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/arg"); }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/argtool.arg"); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
-  const std::string arg = package.dir.Read("bin/arg");
+  const std::string arg = package.dir.Read("bin/argtool.arg");
   EXPECT_TRUE(arg == c.name || arg == "./" + c.name) << arg;
 }
 
@@ -113,39 +102,41 @@ INSTANTIATE_TEST_SUITE_P(Names, Utf8Name, testing::ValuesIn(kNames),
 
 // A name wider than the screen is cut on a whole character: never half of a wide one.
 TEST(Utf8Names, AWideNameIsCutOnAWholeCharacter) {
-  Package package;
+  e2e::Package package;
+  MakePackage(package);
   std::string name = "x";
   for (int i = 0; i < 40; ++i) name += "\xe6\x97\xa5";  // 日, two cells each
   name += ".txt";
   package.dir.Write(name, "data\r\n");
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(OpenList(session, "2"));
-  const int row = kListFirstRow;
-  ASSERT_EQ(e2e::CellChar(session.Cell(kListColumn, row)), U'x') << session.ScreenText();
+  ASSERT_TRUE(OpenQuietList(session, "2"));
+  const int row = e2e::kListFirstRow;
+  ASSERT_EQ(e2e::CellChar(session.Cell(e2e::kListColumn, row)), U'x') << session.ScreenText();
   // 68 cells from column 12: "x", then 33 whole wide characters, then one blank.
-  for (int column = kListColumn + 1; column < kListColumn + 67; column += 2) {
+  for (int column = e2e::kListColumn + 1; column < e2e::kListColumn + 67; column += 2) {
     EXPECT_EQ(session.Cell(column, row).ch, U'日') << "column " << column;
     EXPECT_EQ(session.Cell(column, row).width, 2) << "column " << column;
   }
-  EXPECT_EQ(e2e::CellChar(session.Cell(kListColumn + 67, row)), U' ');
-  EXPECT_EQ(session.Cell(kListColumn + 67, row).width, 1);
-  EXPECT_EQ(session.Cell(kListColumn + 67, row).bg, kHighlightBg);
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::kListColumn + 67, row)), U' ');
+  EXPECT_EQ(session.Cell(e2e::kListColumn + 67, row).width, 1);
+  EXPECT_EQ(session.Cell(e2e::kListColumn + 67, row).bg, e2e::kHighlightBg);
   // The list's frame on the right stays whole.
-  EXPECT_EQ(e2e::CellChar(session.Cell(kListColumn + 68, row - 1)), U'┐') << session.ScreenText();
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::kListColumn + 68, row - 1)), U'┐') << session.ScreenText();
 }
 
 // The compile question names the file as the list does.
 TEST(Utf8Names, TheCompileQuestionShowsTheNamesCharacters) {
-  Package package;
+  e2e::Package package;
+  MakePackage(package);
   package.dir.Write("CS.EXE", "#!/bin/sh\nexit 0\n", 0755);
   package.dir.Write("\xe6\x97\xa5.slt", "data\r\n");
   e2e::Session session;
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(OpenList(session, "4"));
+  ASSERT_TRUE(OpenQuietList(session, "4"));
   session.SendKey(e2e::Key::Enter);
   // The question shows the name as the program upper-cased it: the wide character stays.
-  ASSERT_TRUE(session.WaitForText(5, 5, "If finished editing ", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(5, 5, "If finished editing ", e2e::kLongWaitMs)) << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_EQ(session.Cell(25, 5).ch, U'日') << session.ScreenText();
   EXPECT_EQ(session.Cell(25, 5).width, 2);
@@ -155,7 +146,7 @@ TEST(Utf8Names, TheCompileQuestionShowsTheNamesCharacters) {
 // ---------------------------------------------------------------------------------------------
 // A locale that is not UTF-8, on a terminal that reads single bytes.
 
-e2e::RunOptions WithoutUtf8(const Package& package) {
+e2e::RunOptions WithoutUtf8(const e2e::Package& package) {
   e2e::RunOptions options = package.Options();
   options.env.push_back({"LC_ALL", "C"});
   options.env.push_back({"LANG", "C"});
@@ -164,11 +155,12 @@ e2e::RunOptions WithoutUtf8(const Package& package) {
 }
 
 TEST(NonUtf8Locale, FramesAreLinesAndNameBytesAboveAsciiAreQuestionMarks) {
-  Package package;
+  e2e::Package package;
+  MakePackage(package);
   package.dir.Write("caf\xc3\xa9.txt", "data\r\n");
   e2e::Session session;
   ASSERT_TRUE(session.Start(WithoutUtf8(package))) << session.LastError();
-  ASSERT_TRUE(OpenList(session, "2"));
+  ASSERT_TRUE(OpenQuietList(session, "2"));
   // The menu bar's frame and the list's frame, drawn through the line-drawing set.
   EXPECT_EQ(e2e::CellChar(session.Cell(2, 6)), U'┌') << session.ScreenText();
   EXPECT_EQ(e2e::CellChar(session.Cell(3, 6)), U'─');
@@ -187,11 +179,12 @@ TEST(NonUtf8Locale, FramesAreLinesAndNameBytesAboveAsciiAreQuestionMarks) {
   }
   EXPECT_EQ(high, "");
   // The scroll bar's arrow, which this terminal's line-drawing set lacks, as a look-alike.
-  EXPECT_EQ(e2e::CellChar(session.Cell(kListColumn + 9, kListFirstRow)), U'^') << session.ScreenText();
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::kListColumn + 9, e2e::kListFirstRow)), U'^') << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/arg"); }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/argtool.arg"); }, e2e::kLongWaitMs))
+      << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
-  const std::string arg = package.dir.Read("bin/arg");
+  const std::string arg = package.dir.Read("bin/argtool.arg");
   EXPECT_TRUE(arg == "caf\xc3\xa9.txt" || arg == "./caf\xc3\xa9.txt") << arg;
 }
 

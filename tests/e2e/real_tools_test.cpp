@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // The file the tools open: more lines than the screen has, so that the pagers page.
 std::string FileLines() {
@@ -104,51 +104,51 @@ TEST_P(RealToolRun, OpenedUsedAndQuitThenPromptAndMainScreen) {
   options.unsetEnv = {"LESS", "MORE", "VIMINIT", "EXINIT", "LESSOPEN", "LESSCLOSE"};
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  const reliability::CellSnapshot mainScreen = reliability::Snapshot(session, 1, 25);
+  const e2e::CellSnapshot mainScreen = e2e::Snapshot(session, 1, 25);
 
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(tool.ready); }, reliability::kLongWaitMs))
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(tool.ready); }, e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   for (const ToolStep& step : tool.steps) {
     session.SendBytes(step.keys);
     if (step.shown != nullptr) {
-      ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(step.shown); }, reliability::kLongWaitMs))
+      ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(step.shown); }, e2e::kLongWaitMs))
           << "after " << step.keys << ":\n" << session.ScreenText();
-      ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+      ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
     } else {
-      ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+      ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
     }
   }
 
   // The tool is done: the row-25 prompt, below what the tool left, scrolled up one row.
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_FALSE(session.AltScreenActive());
-  EXPECT_EQ(e2e::CompareColours(session, 1, 25, reliability::CharacterCount(reliability::kRow25Prompt), 15, 1),
+  EXPECT_EQ(e2e::CompareColours(session, 1, 25, e2e::CharacterCount(e2e::kRow25Prompt), 15, 1),
             "");
-  EXPECT_TRUE(reliability::RowBlank(session, 24)) << session.ScreenText();
+  EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
   if (tool.shownAfter != nullptr) {
     EXPECT_TRUE(session.ScreenContains(tool.shownAfter)) << session.ScreenText();
   } else {
     EXPECT_FALSE(session.ScreenContains("text line")) << session.ScreenText();
   }
-  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }));
   EXPECT_EQ(package.dir.Read("notes.txt"), tool.fileAfter);
 
   // Any key: the main screen exactly as the first one, and the menu answers.
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  EXPECT_EQ(reliability::CompareSnapshot(session, mainScreen), "");
+  EXPECT_EQ(e2e::CompareSnapshot(session, mainScreen), "");
   session.SendText("x");
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
-  EXPECT_EQ(session.TextAt(8, 1, reliability::CharacterCount(reliability::kClosingNotice)),
-            reliability::kClosingNotice);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  EXPECT_EQ(session.TextAt(8, 1, e2e::CharacterCount(e2e::kClosingNotice)),
+            e2e::kClosingNotice);
   termios before{}, after{};
   ASSERT_TRUE(session.TermiosAtStart(before));
   ASSERT_TRUE(session.TermiosNow(after));
@@ -173,20 +173,22 @@ TEST(RealTools, VimOpensTheFileNamedLikeACommand) {
   options.unsetEnv = {"VIMINIT", "EXINIT"};
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, name, lines));
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("\"./" + name + "\""); }, reliability::kLongWaitMs))
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, name, lines));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("\"./" + name + "\""); }, e2e::kLongWaitMs))
       << session.ScreenText();
+  // vim may show its status line before it draws the file's lines above it.
+  session.WaitFor([&] { return session.TextAt(1, 1, 16) == "the hostile file"; }, e2e::kLongWaitMs);
   EXPECT_EQ(session.TextAt(1, 1, 16), "the hostile file");
-  ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   session.SendBytes(":q\r");
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_FALSE(package.dir.Exists("PWNED"));
   EXPECT_FALSE(package.dir.Exists("home/PWNED"));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
 
 // The process ids of a process's children.
@@ -195,14 +197,6 @@ std::vector<pid_t> Children(pid_t pid) {
   std::vector<pid_t> children;
   for (long child = 0; list >> child;) children.push_back(static_cast<pid_t>(child));
   return children;
-}
-
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 // Ctrl-Z in vi under a job-control shell: vi puts the terminal back and stops, Kestro stops
@@ -225,42 +219,42 @@ TEST(RealTools, VimSuspendedUnderAShellAndBroughtBackWithFg) {
   options.unsetEnv = {"VIMINIT", "EXINIT"};
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, reliability::kLongWaitMs));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, e2e::kLongWaitMs));
   session.SendText("clear; '" + kestro + "'\r");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   const std::vector<pid_t> children = Children(session.Pid());
   ASSERT_EQ(children.size(), 1u);
   const pid_t kestroPid = children[0];
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("\"./notes.txt\""); }, reliability::kLongWaitMs))
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("\"./notes.txt\""); }, e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
 
   session.MarkOutput();
   session.SendBytes("\x1a");
-  ASSERT_TRUE(session.WaitFor([&] { return Stopped(kestroPid); }, reliability::kLongWaitMs)) << "Kestro did not stop";
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
   ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
-                              reliability::kLongWaitMs))
+                              e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_FALSE(session.AltScreenActive());
 
   session.SendText("fg\r");
   ASSERT_TRUE(session.WaitFor([&] { return session.AltScreenActive() && session.ScreenContains("text line 01"); },
-                              reliability::kLongWaitMs))
+                              e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, reliability::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
   session.SendBytes(":q\r");
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
-  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+  EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }));
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(reliability::kClosingNotice); },
-                              reliability::kLongWaitMs));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(e2e::kClosingNotice); },
+                              e2e::kLongWaitMs));
   session.SendText("exit\r");
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   EXPECT_TRUE(end.exited);
 }
 

@@ -380,14 +380,6 @@ const StopCase kStops[] = {
     {"StopContinueAtFileList", Where::fileList, Stop::stopAndContinue},
 };
 
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
-
 // After the stop: a key that the place answers, then the way out from there.
 void CarryOnAndExit(Where where, e2e::Session& session) {
   switch (where) {
@@ -447,7 +439,7 @@ TEST_P(StopAndResume, TerminalGivenBackThenRawModeAndTheWholeScreenAgain) {
                               25);
   } else {
     session.Signal(SIGSTOP);
-    ASSERT_TRUE(session.WaitFor([&] { return Stopped(session.Pid()); }, e2e::kLongWaitMs));
+    ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(session.Pid()); }, e2e::kLongWaitMs));
     // While it is stopped, the shell has the terminal in its own settings.
     termios cooked{};
     ASSERT_TRUE(session.TermiosAtStart(cooked));

@@ -9,40 +9,30 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "kestro.h"
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-
-constexpr const char* kTitle = "Kestro helps EDIT";  // column 5, row 1
 constexpr const char* kMenuBar =
     " \u2502""1(*.DIR 2(*.TXT 3(*.) 4(*.SLT 5(Branovex.*) 6(*.MSG 7(*.DOC 8(*.*) X-eXit\u2502";
-constexpr const char* kRow25Prompt = "-----Press any key (except ESC) to return to menu----";
-constexpr const char* kCompileNote = "Note any error messages, Press any key (except ESC) for Menu";
-constexpr const char* kSetupPrompt = "Press any key (except escape) to see menu or more info.";
 
 // The directory of one test: a tool that draws nothing for all three commands, a compiler, and
 // the files of the masks.
-struct Package {
-  e2e::TempDir dir;
+void FillPackage(e2e::Package& package) {
+  package.Script("tool", "exit 0\n");
+  package.Configure("tool");
+  package.Script("CS.EXE", "exit 0\n", "");
+  package.dir.Write("MENU.SLT", "menu\r\n");
+  package.dir.Write("NOTES.TXT", "notes\r\n");
+}
 
-  Package() {
-    dir.Write("bin/tool", "#!/bin/sh\nexit 0\n", 0755);
-    dir.Write("vorlix.cnf", "tool\r\ntool\r\ntool\r\n");
-    dir.Write("CS.EXE", "#!/bin/sh\nexit 0\n", 0755);
-    dir.Write("MENU.SLT", "menu\r\n");
-    dir.Write("NOTES.TXT", "notes\r\n");
-  }
-
-  e2e::RunOptions Options(int columns, int rows) const {
-    e2e::RunOptions options;
-    options.workdir = dir.Path();
-    options.env = {{"PATH", dir.PathOf("bin") + ":/usr/bin:/bin"}};
-    options.columns = columns;
-    options.rows = rows;
-    return options;
-  }
-};
+// Kestro in the package on a terminal of that size.
+e2e::RunOptions SizedOptions(const e2e::Package& package, int columns, int rows) {
+  e2e::RunOptions options = package.Options();
+  options.columns = columns;
+  options.rows = rows;
+  return options;
+}
 
 // The grid's height on a terminal of that many rows.
 int GridRows(int terminalRows) { return terminalRows >= 22 ? terminalRows : 25; }
@@ -63,14 +53,15 @@ std::string Cut(const std::string& utf8, int columns) {
   return out;
 }
 
-bool MainScreenShown(const e2e::Session& session) {
-  if (session.TextAt(5, 1, 17) != kTitle) return false;
+// The main screen at any size: the title and the menu bar as the terminal's width cuts it.
+bool MainScreenAtSize(const e2e::Session& session) {
+  if (session.TextAt(5, 1, 17) != e2e::kTitle) return false;
   std::string bar = session.RowText(7);
   return bar == Cut(kMenuBar, session.Columns()) && session.MouseMode() != 0;
 }
 
-::testing::AssertionResult WaitMainScreen(e2e::Session& session) {
-  if (session.WaitFor([&] { return MainScreenShown(session); }, kWaitMs)) {
+::testing::AssertionResult WaitMainScreenAtSize(e2e::Session& session) {
+  if (session.WaitFor([&] { return MainScreenAtSize(session); }, e2e::kLongWaitMs)) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "no main screen:\n" << session.ScreenText();
@@ -81,7 +72,7 @@ bool MainScreenShown(const e2e::Session& session) {
 ::testing::AssertionResult ExpectAt(e2e::Session& session, int column, int gridRow,
                                     const std::string& text) {
   if (gridRow <= session.Rows()) {
-    if (session.WaitForText(column, gridRow, Cut(text, session.Columns() - column + 1), kWaitMs)) {
+    if (session.WaitForText(column, gridRow, Cut(text, session.Columns() - column + 1), e2e::kLongWaitMs)) {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "no \"" << text << "\" on row " << gridRow << ":\n"
@@ -130,40 +121,42 @@ class AtSize : public testing::TestWithParam<Size> {};
 // The main screen, the list, a tool's run and its row-25 prompt, and back.
 TEST_P(AtSize, MainScreenListAndRow25Prompt) {
   const Size size = GetParam();
-  Package package;
+  e2e::Package package;
+  FillPackage(package);
   e2e::Session session;
-  ASSERT_TRUE(session.Start(package.Options(size.columns, size.rows))) << session.LastError();
-  ASSERT_TRUE(WaitMainScreen(session));
+  ASSERT_TRUE(session.Start(SizedOptions(package, size.columns, size.rows))) << session.LastError();
+  ASSERT_TRUE(WaitMainScreenAtSize(session));
   EXPECT_EQ(Garble(session, std::max(size.columns, 80)), "");
   // The menu bar's frame around it is whole, never wrapped onto the next row.
   EXPECT_EQ(e2e::CellChar(session.Cell(2, 8)), U'└');
 
   session.SendText("2");
-  ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, e2e::kLongWaitMs)) << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(ExpectAt(session, 1, std::min(25, GridRows(size.rows)), kRow25Prompt));
+  ASSERT_TRUE(ExpectAt(session, 1, std::min(25, GridRows(size.rows)), e2e::kRow25Prompt));
   session.WaitForQuiet();
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(WaitMainScreen(session));
+  ASSERT_TRUE(WaitMainScreenAtSize(session));
   EXPECT_EQ(Garble(session, std::max(size.columns, 80)), "");
 }
 
 // The compile question for an .SLT file, the compiler's run, and the note on row 24.
 TEST_P(AtSize, CompileNote) {
   const Size size = GetParam();
-  Package package;
+  e2e::Package package;
+  FillPackage(package);
   e2e::Session session;
-  ASSERT_TRUE(session.Start(package.Options(size.columns, size.rows))) << session.LastError();
-  ASSERT_TRUE(WaitMainScreen(session));
+  ASSERT_TRUE(session.Start(SizedOptions(package, size.columns, size.rows))) << session.LastError();
+  ASSERT_TRUE(WaitMainScreenAtSize(session));
   session.SendText("4");
-  ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, e2e::kLongWaitMs)) << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(session.WaitForText(5, 5, "If finished editing MENU.SLT", kWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(5, 5, "If finished editing MENU.SLT", e2e::kLongWaitMs)) << session.ScreenText();
   session.WaitForQuiet();
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(ExpectAt(session, 5, std::min(24, GridRows(size.rows)), kCompileNote));
+  ASSERT_TRUE(ExpectAt(session, 5, std::min(24, GridRows(size.rows)), e2e::kCompileNote));
   session.SendKey(e2e::Key::Enter);
-  ASSERT_TRUE(WaitMainScreen(session));
+  ASSERT_TRUE(WaitMainScreenAtSize(session));
 }
 
 // The setup help of a directory without vorlix.cnf, with its prompt on row 24. On a grid of
@@ -177,12 +170,12 @@ TEST_P(AtSize, SetupHelpPrompt) {
   options.rows = size.rows;
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("edit it to suit"); }, kWaitMs))
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("edit it to suit"); }, e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(ExpectAt(session, 10, std::min(24, GridRows(size.rows)), kSetupPrompt));
+  ASSERT_TRUE(ExpectAt(session, 10, std::min(24, GridRows(size.rows)), e2e::kSetupPrompt));
   EXPECT_EQ(Garble(session, std::max(size.columns, 80)), "");
   session.SendKey(e2e::Key::Esc);
-  e2e::ExitInfo end = session.WaitExit(kWaitMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   EXPECT_TRUE(end.exited && end.code == 0) << session.ScreenText();
 }
 
@@ -218,24 +211,25 @@ class ResizeAt : public testing::TestWithParam<ResizeCase> {};
 
 TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
   const ResizeCase& c = GetParam();
-  Package package;
+  e2e::Package package;
+  FillPackage(package);
   e2e::TempDir empty;
-  e2e::RunOptions options = package.Options(c.from.columns, c.from.rows);
+  e2e::RunOptions options = SizedOptions(package, c.from.columns, c.from.rows);
   if (c.screen == Screen::setupHelp) options.workdir = empty.Path();
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   if (c.screen == Screen::setupHelp) {
-    ASSERT_TRUE(ExpectAt(session, 10, 24, kSetupPrompt));
+    ASSERT_TRUE(ExpectAt(session, 10, 24, e2e::kSetupPrompt));
   } else {
-    ASSERT_TRUE(WaitMainScreen(session));
+    ASSERT_TRUE(WaitMainScreenAtSize(session));
   }
   if (c.screen == Screen::list || c.screen == Screen::row25Prompt) {
     session.SendText("2");
-    ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, kWaitMs)) << session.ScreenText();
+    ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, e2e::kLongWaitMs)) << session.ScreenText();
   }
   if (c.screen == Screen::row25Prompt) {
     session.SendKey(e2e::Key::Enter);
-    ASSERT_TRUE(ExpectAt(session, 1, std::min(25, GridRows(c.from.rows)), kRow25Prompt));
+    ASSERT_TRUE(ExpectAt(session, 1, std::min(25, GridRows(c.from.rows)), e2e::kRow25Prompt));
   }
   ASSERT_TRUE(session.WaitForQuiet());
   const int gridColumns = std::max(c.from.columns, 80);
@@ -248,7 +242,7 @@ TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
   // The repaint alone draws everything that fits, as it was.
   ASSERT_TRUE(session.WaitFor(
       [&] { return e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows).empty(); },
-      kWaitMs))
+      e2e::kLongWaitMs))
       << e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows);
   ASSERT_TRUE(session.WaitForQuiet());
   // Beyond the grid: blanks in explicit colours, never the terminal's own.
@@ -267,20 +261,20 @@ TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
   switch (c.screen) {
     case Screen::menu:
       session.SendText("8");
-      ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, kWaitMs)) << session.ScreenText();
+      ASSERT_TRUE(session.WaitFor([&] { return ListOpen(session); }, e2e::kLongWaitMs)) << session.ScreenText();
       break;
     case Screen::list:
       // The tool's run detects the screen again: the grid now has the new size.
       session.SendKey(e2e::Key::Enter);
-      ASSERT_TRUE(ExpectAt(session, 1, std::min(25, GridRows(c.to.rows)), kRow25Prompt));
+      ASSERT_TRUE(ExpectAt(session, 1, std::min(25, GridRows(c.to.rows)), e2e::kRow25Prompt));
       break;
     case Screen::row25Prompt:
       session.SendKey(e2e::Key::Enter);
-      ASSERT_TRUE(session.WaitForText(5, 1, kTitle, kWaitMs)) << session.ScreenText();
+      ASSERT_TRUE(session.WaitForText(5, 1, e2e::kTitle, e2e::kLongWaitMs)) << session.ScreenText();
       break;
     case Screen::setupHelp: {
       session.SendKey(e2e::Key::Esc);
-      e2e::ExitInfo end = session.WaitExit(kWaitMs);
+      e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
       EXPECT_TRUE(end.exited && end.code == 0) << session.ScreenText();
       break;
     }

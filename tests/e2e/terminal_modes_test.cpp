@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // ---------------------------------------------------------------------------------------------
 // A probe of the modes a terminal is left in: the bytes are replayed on a fresh libvterm
@@ -225,7 +225,7 @@ void PrepareTool(Package& package, const std::string& body = "") {
 
 void StartAtMenu(Package& package, e2e::Session& session) {
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet());
 }
 
@@ -233,20 +233,20 @@ void StartAtMenu(Package& package, e2e::Session& session) {
 void StartAtSetupHelp(Package& package, e2e::Session& session) {
   package.dir.Write("ted.com", "");
   ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitText(session, 10, 24, reliability::kSetupPrompt));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
   ASSERT_TRUE(session.WaitForQuiet());
 }
 
 // What the screen showed when the signal was sent.
 struct Before {
-  reliability::CellSnapshot cells;
+  e2e::CellSnapshot cells;
   int lastRow = 0;
   int pushes = 0;
 };
 
 Before TakeBefore(const e2e::Session& session) {
   Before before;
-  before.cells = reliability::Snapshot(session, 1, session.Rows());
+  before.cells = e2e::Snapshot(session, 1, session.Rows());
   before.lastRow = LastDrawnRow(session);
   before.pushes = session.ScrollbackPushes();
   return before;
@@ -254,26 +254,26 @@ Before TakeBefore(const e2e::Session& session) {
 
 // Ended by the signal with the terminal as it was and the cursor on a fresh line.
 void ExpectEndedBySignal(e2e::Session& session, int signal, const Before& before) {
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   ASSERT_TRUE(end.signaled) << "exited " << end.exited << " code " << end.code << "\n"
                             << session.ScreenText();
   EXPECT_EQ(end.signal, signal);
-  reliability::ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
   EXPECT_EQ(ProbeModes(session.Output()), FreshTerminal());
   const int rows = session.Rows();
   if (before.lastRow < rows) {
     EXPECT_EQ(session.Cursor(), std::make_pair(1, before.lastRow + 1));
     EXPECT_EQ(session.ScrollbackPushes(), before.pushes);
-    EXPECT_EQ(reliability::CompareSnapshot(session, before.cells), "");
+    EXPECT_EQ(e2e::CompareSnapshot(session, before.cells), "");
   } else {
     // The screen moved up one row, and the fresh last row is blank.
     EXPECT_EQ(session.Cursor(), std::make_pair(1, rows));
     EXPECT_EQ(session.ScrollbackPushes(), before.pushes + 1);
-    EXPECT_TRUE(reliability::RowBlank(session, rows)) << session.ScreenText();
-    reliability::CellSnapshot moved = before.cells;
+    EXPECT_TRUE(e2e::RowBlank(session, rows)) << session.ScreenText();
+    e2e::CellSnapshot moved = before.cells;
     moved.cells.erase(moved.cells.begin(), moved.cells.begin() + moved.columns);
     moved.lastRow = rows - 1;
-    EXPECT_EQ(reliability::CompareSnapshot(session, moved), "");
+    EXPECT_EQ(e2e::CompareSnapshot(session, moved), "");
   }
 }
 
@@ -322,16 +322,16 @@ TEST_P(FatalSignalAfterTool, ScrollsAFreshLineInBelowThePrompt) {
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAtMenu(package, session));
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
   Before before = TakeBefore(session);
   before.lastRow = session.Rows();
   session.Signal(GetParam().signal);
   ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(session, GetParam().signal, before));
-  EXPECT_EQ(session.TextAt(1, 24, reliability::CharacterCount(reliability::kRow25Prompt)),
-            reliability::kRow25Prompt);
+  EXPECT_EQ(session.TextAt(1, 24, e2e::CharacterCount(e2e::kRow25Prompt)),
+            e2e::kRow25Prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalModes, FatalSignalAfterTool,
@@ -439,31 +439,31 @@ void RunWithTool(const std::string& toolBody, ToolRun& run, e2e::Session& sessio
   PrepareTool(package, toolBody);
   ASSERT_NO_FATAL_FAILURE(StartAtMenu(package, session));
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
   run.atPrompt = Take(session);
   run.nonBlockingAtPrompt = NonBlocking(session.Pid(), 0) || NonBlocking(session.Pid(), 1);
 
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendKey(e2e::Key::Right);
   session.SendKey(e2e::Key::Right);
   ASSERT_TRUE(session.WaitForQuiet());
   run.atMenu = Take(session);
 
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
   session.SendKey(e2e::Key::Down);
   ASSERT_TRUE(session.WaitForQuiet());
   run.atList = Take(session);
 
   session.SendKey(e2e::Key::Esc);
-  ASSERT_TRUE(reliability::WaitText(session, 10, 23, reliability::kEmptyPick));
+  ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   if (session.AltScreenUsed()) {
     // The tool used the alternate screen; Kestro left it.
     EXPECT_FALSE(session.AltScreenActive());
@@ -472,7 +472,7 @@ void RunWithTool(const std::string& toolBody, ToolRun& run, e2e::Session& sessio
     ASSERT_TRUE(session.TermiosNow(after));
     EXPECT_EQ(e2e::TermiosDifference(before, after), "");
   } else {
-    reliability::ExpectTerminalRestored(session);
+    e2e::ExpectTerminalRestored(session);
   }
   run.output = session.Output();
 }

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "package_run.h"
+#include "kestro.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // Whether any SGR sequence of the output sets a colour (30-49, 90-107, or 38/48 forms).
 bool SetsAColour(const std::string& output) {
@@ -91,12 +91,12 @@ TEST_P(TerminfoEntry, DecidesTheColours) {
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   // The menu items, drawn after the first frame, complete the main screen.
-  ASSERT_TRUE(reliability::WaitText(session, 5, 1, reliability::kTitle));
-  ASSERT_TRUE(reliability::WaitText(session, 70, 7, "X-eXit"));
+  ASSERT_TRUE(e2e::WaitText(session, 5, 1, e2e::kTitle));
+  ASSERT_TRUE(e2e::WaitText(session, 70, 7, "X-eXit"));
   ASSERT_TRUE(session.WaitForQuiet());
   EXPECT_EQ(SetsAColour(session.Output()), c.colours);
   session.SendText("x");
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminfo, TerminfoEntry, testing::ValuesIn(kEntryCases),

@@ -12,20 +12,20 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "reliability_steps.h"
+#include "kestro.h"
 
 namespace {
 
-using reliability::Package;
+using e2e::Package;
 
 // Kestro started in the package and the file picked from the list that the mask key opens.
 void StartAndPick(Package& package, e2e::Session& session, const std::string& file,
                   const e2e::RunOptions* options = nullptr) {
   ASSERT_TRUE(session.Start(options != nullptr ? *options : package.Options())) << session.LastError();
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, file, lines));
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, file, lines));
 }
 
 bool ProcessGone(pid_t pid) { return kill(pid, 0) < 0 && errno == ESRCH; }
@@ -63,12 +63,12 @@ TEST_P(NameForTool, ReachesTheToolAsDotSlashAndTheName) {
   package.dir.Write("list.txt", "touch PWNED\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, c.file));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("argtool.argc"), "1");
   EXPECT_EQ(package.Log("argtool.arg"), std::string("./") + c.file);
   EXPECT_FALSE(package.dir.Exists("PWNED"));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolJob, NameForTool, testing::ValuesIn(kHostileNames),
@@ -85,16 +85,16 @@ TEST(ToolJob, BackgroundJobDoesNotHoldKestro) {
   package.dir.Write("notes.txt", "notes\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, "notes.txt"));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   const pid_t sleeper = PidIn(package, "sleep.pid");
   ASSERT_GT(sleeper, 0);
   EXPECT_FALSE(ProcessGone(sleeper)) << "the background job was ended";
-  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }));
   // The prompt answers keys: the terminal is Kestro's again.
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_FALSE(ProcessGone(sleeper)) << "the background job did not outlive Kestro";
   kill(sleeper, SIGKILL);
 }
@@ -135,21 +135,21 @@ TEST_P(EndingSignalInTool, PassedOnThenKestroEndsByItWithNothingLeft) {
   package.dir.Write("notes.txt", "notes\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, "notes.txt"));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 10, "TOOL-READY"));
-  ASSERT_TRUE(session.WaitFor([&] { return !package.Log("child.pid").empty(); }, reliability::kLongWaitMs));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 10, "TOOL-READY"));
+  ASSERT_TRUE(session.WaitFor([&] { return !package.Log("child.pid").empty(); }, e2e::kLongWaitMs));
   const pid_t tool = PidIn(package, "tool.pid");
   const pid_t child = PidIn(package, "child.pid");
   ASSERT_GT(tool, 0);
   ASSERT_GT(child, 0);
 
   session.Signal(c.signal);
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   ASSERT_TRUE(end.signaled) << "exited " << end.exited << " code " << end.code << "\n" << session.ScreenText();
   EXPECT_EQ(end.signal, c.signal);
   // Kestro took the ends of the job's processes before it ended.
   EXPECT_TRUE(ProcessGone(tool)) << "the tool was left running";
   EXPECT_TRUE(ProcessGone(child)) << "the tool's background process was left running";
-  reliability::ExpectTerminalRestored(session);
+  e2e::ExpectTerminalRestored(session);
   kill(tool, SIGKILL);
   kill(child, SIGKILL);
 }
@@ -191,23 +191,23 @@ TEST_P(ToolEnd, LineAboveThePromptOnlyWhenTheToolCouldNotRunOrASignalEndedIt) {
   package.dir.Write("notes.txt", "notes\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, "notes.txt"));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string line = c.line;
   if (line.empty()) {
-    EXPECT_TRUE(reliability::RowBlank(session, 24)) << session.ScreenText();
+    EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
   } else {
     EXPECT_EQ(session.RowText(24), line + std::string(80 - line.size(), ' ')) << session.ScreenText();
     EXPECT_EQ(e2e::CompareColours(session, 1, 24, static_cast<int>(line.size()), 15, 1), "");
   }
-  EXPECT_EQ(session.RowText(25).substr(reliability::CharacterCount(reliability::kRow25Prompt)),
-            std::string(80 - reliability::CharacterCount(reliability::kRow25Prompt), ' '));
+  EXPECT_EQ(session.RowText(25).substr(e2e::CharacterCount(e2e::kRow25Prompt)),
+            std::string(80 - e2e::CharacterCount(e2e::kRow25Prompt), ' '));
   // The next pass draws the main screen as always.
   session.SendText("a");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  e2e::ExpectTerminalRestored(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolJob, ToolEnd, testing::ValuesIn(kToolEnds),
@@ -221,13 +221,13 @@ TEST(ToolJob, LineForALongCommandStaysOnOneRow) {
   package.dir.Write("notes.txt", "notes\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, "notes.txt"));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string shown = ("Could not run the tool: " + command).substr(0, 79);
   EXPECT_EQ(session.RowText(24), shown + " ") << session.ScreenText();
-  EXPECT_TRUE(reliability::RowBlank(session, 23)) << session.ScreenText();
+  EXPECT_TRUE(e2e::RowBlank(session, 23)) << session.ScreenText();
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -249,27 +249,19 @@ TEST(ToolJob, StopInTheToolAndTheToolGoesOnWithTheKeyboard) {
   package.dir.Write("notes.txt", "notes\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, "notes.txt"));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 10, "TOOL-READY"));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 10, "TOOL-READY"));
   session.SendBytes("\x1a");
-  ASSERT_TRUE(session.WaitFor([&] { return package.Log("stop.log") == "GOT-CONT"; }, reliability::kLongWaitMs))
+  ASSERT_TRUE(session.WaitFor([&] { return package.Log("stop.log") == "GOT-CONT"; }, e2e::kLongWaitMs))
       << "the tool was not continued";
-  ASSERT_TRUE(reliability::WaitText(session, 1, 11, "TOOL-READS"));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 11, "TOOL-READS"));
   EXPECT_EQ(session.MouseMode(), 0);
   session.SendText("typed after the stop\r");
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("typed.log"), "typed after the stop");
-  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
-  reliability::ExpectTerminalRestored(session);
-}
-
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  e2e::ExpectTerminalRestored(session);
 }
 
 // Under a job-control shell, Ctrl-Z in the tool stops the tool and Kestro with it, and the
@@ -298,39 +290,39 @@ TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
   options.env.push_back({"HISTFILE", "/dev/null"});
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, reliability::kLongWaitMs))
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, e2e::kLongWaitMs))
       << session.ScreenText();
   session.SendText("clear; '" + kestro + "'\r");
-  ASSERT_TRUE(reliability::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
   int lines = 0;
-  ASSERT_TRUE(reliability::OpenList(session, "2", &lines));
-  ASSERT_TRUE(reliability::PickShown(session, "notes.txt", lines));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 10, "TOOL-READY"));
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 10, "TOOL-READY"));
   const pid_t kestroPid = PidIn(package, "kestro.pid");
   ASSERT_GT(kestroPid, 0);
 
   session.MarkOutput();
   session.SendBytes("\x1a");
-  ASSERT_TRUE(session.WaitFor([&] { return Stopped(kestroPid); }, reliability::kLongWaitMs)) << "Kestro did not stop";
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
   ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
-                              reliability::kLongWaitMs))
+                              e2e::kLongWaitMs))
       << "the shell did not get the terminal:\n" << session.ScreenText();
   EXPECT_EQ(package.Log("stop.log"), "");
 
   session.SendText("fg\r");
-  ASSERT_TRUE(session.WaitFor([&] { return package.Log("stop.log") == "GOT-CONT"; }, reliability::kLongWaitMs))
+  ASSERT_TRUE(session.WaitFor([&] { return package.Log("stop.log") == "GOT-CONT"; }, e2e::kLongWaitMs))
       << "the tool was not continued:\n" << session.ScreenText();
-  EXPECT_FALSE(Stopped(kestroPid));
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL-READS"); }, reliability::kLongWaitMs));
+  EXPECT_FALSE(e2e::Stopped(kestroPid));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL-READS"); }, e2e::kLongWaitMs));
   session.SendText("typed after fg\r");
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(package.Log("typed.log"), "typed after fg");
-  EXPECT_TRUE(session.WaitFor([&] { return reliability::RawModeOn(session) && session.MouseMode() != 0; }));
+  EXPECT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }));
   session.SendKey(e2e::Key::Esc);
-  ASSERT_TRUE(session.WaitFor([&] { return ProcessGone(kestroPid) || Stopped(kestroPid); }, reliability::kLongWaitMs));
-  EXPECT_FALSE(Stopped(kestroPid));
+  ASSERT_TRUE(session.WaitFor([&] { return ProcessGone(kestroPid) || e2e::Stopped(kestroPid); }, e2e::kLongWaitMs));
+  EXPECT_FALSE(e2e::Stopped(kestroPid));
   session.SendText("exit\r");
-  e2e::ExitInfo end = session.WaitExit(reliability::kLongWaitMs);
+  e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
   EXPECT_TRUE(end.exited);
 }
 
@@ -343,13 +335,13 @@ TEST(ToolJob, BreakEndsTheToolAndKestroGoesOn) {
   package.dir.Write("notes.txt", "notes\r\n");
   e2e::Session session;
   ASSERT_NO_FATAL_FAILURE(StartAndPick(package, session, "notes.txt"));
-  ASSERT_TRUE(reliability::WaitText(session, 1, 10, "TOOL-READY"));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 10, "TOOL-READY"));
   session.SendBytes("\x03");
-  ASSERT_TRUE(reliability::WaitText(session, 1, 25, reliability::kRow25Prompt));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   EXPECT_EQ(session.TextAt(1, 24, 39), "The tool was ended by signal 2 (SIGINT)") << session.ScreenText();
   session.SendKey(e2e::Key::Esc);
-  ASSERT_NO_FATAL_FAILURE(reliability::ExpectExitCode(session, 0));
-  reliability::ExpectTerminalRestored(session);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  e2e::ExpectTerminalRestored(session);
 }
 
 }  // namespace

@@ -24,18 +24,7 @@ constexpr int kBarColumn = 3;
 constexpr int kBarRow = 7;
 constexpr int kShownCells = 20;  // columns 1 to 20 of the bar's row
 
-// The main screen's menu colours.
-constexpr console::MenuColors kColours{.itemFg = console::kBrightCyan,
-                                       .itemBg = console::kBlue,
-                                       .hotKeyFg = console::kBrightGreen,
-                                       .hotKeyBg = console::kBlack,
-                                       .selectedFg = console::kYellow,
-                                       .selectedBg = console::kBrown,
-                                       .listFrameFg = console::kYellow,
-                                       .listFrameBg = console::kBlue,
-                                       .hotKeySelects = true,
-                                       .firstLetterHotKey = true,
-                                       .shadow = true};
+constexpr console::MenuColors kColours = unit_console::kMainScreenColours;
 
 // p: a plain blank the bar does not draw on, i: item, k: hot-key letter, s: the highlighted item.
 std::string BarMarks() {

@@ -41,17 +41,7 @@ constexpr int kFirstLineRow = 12;
 constexpr int kNameWidth = 7;  // "n01.txt"
 constexpr int kMarkerColumn = kLineColumn + kNameWidth;
 
-constexpr console::MenuColors kColours{.itemFg = console::kBrightCyan,
-                                       .itemBg = console::kBlue,
-                                       .hotKeyFg = console::kBrightGreen,
-                                       .hotKeyBg = console::kBlack,
-                                       .selectedFg = console::kYellow,
-                                       .selectedBg = console::kBrown,
-                                       .listFrameFg = console::kYellow,
-                                       .listFrameBg = console::kBlue,
-                                       .hotKeySelects = true,
-                                       .firstLetterHotKey = true,
-                                       .shadow = true};
+constexpr console::MenuColors kColours = unit_console::kMainScreenColours;
 
 const std::uint8_t kItem = console::MakeAttribute(kColours.itemFg, kColours.itemBg);
 const std::uint8_t kSelected = console::MakeAttribute(kColours.selectedFg, kColours.selectedBg);

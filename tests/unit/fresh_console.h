@@ -10,6 +10,19 @@
 
 namespace unit_console {
 
+// The main screen's menu colours, which the pickers are tested in.
+constexpr console::MenuColors kMainScreenColours{.itemFg = console::kBrightCyan,
+                                                 .itemBg = console::kBlue,
+                                                 .hotKeyFg = console::kBrightGreen,
+                                                 .hotKeyBg = console::kBlack,
+                                                 .selectedFg = console::kYellow,
+                                                 .selectedBg = console::kBrown,
+                                                 .listFrameFg = console::kYellow,
+                                                 .listFrameBg = console::kBlue,
+                                                 .hotKeySelects = true,
+                                                 .firstLetterHotKey = true,
+                                                 .shadow = true};
+
 // A fresh grid of light grey blanks, the start state of the console, the mouse and the menu
 // settings, and a renderer that knows nothing of the terminal yet.
 inline void ResetConsole(int columns, int rows, bool monochrome) {

@@ -15,26 +15,9 @@
 #include <fstream>
 #include <string>
 
-namespace unit_files {
+#include "remove_tree.h"
 
-// A test may leave a directory unreadable on purpose; it is opened up before it is emptied.
-inline void RemoveTree(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (!S_ISDIR(status.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);
-  if (DIR* stream = opendir(path.c_str())) {
-    while (dirent* entry = readdir(stream)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") RemoveTree(path + "/" + name);
-    }
-    closedir(stream);
-  }
-  rmdir(path.c_str());
-}
+namespace unit_files {
 
 class TempDirectoryTest : public ::testing::Test {
  protected:
@@ -56,7 +39,7 @@ class TempDirectoryTest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(savedDirectory_.c_str()), 0);
-    RemoveTree(root_);
+    test_support::RemoveTree(root_);
   }
 
   // A file of these bytes, the path relative to the test's directory.

@@ -226,6 +226,107 @@ const VTermScreenCallbacks& ScreenCallbacks() {
   return callbacks;
 }
 
+// Opens the pty at the options' size and the terminal that decodes what the program writes.
+bool OpenTerminal(Session::State& s, const RunOptions& options) {
+  s.columns = options.columns;
+  s.rows = options.rows;
+
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);
+  ws.ws_row = static_cast<unsigned short>(options.ptyRows > 0 ? options.ptyRows : s.rows);
+  if (openpty(&s.master, &s.slave, nullptr, nullptr, &ws) != 0) {
+    s.lastError = std::string("openpty: ") + std::strerror(errno);
+    return false;
+  }
+  // Close-on-exec, so that a second session's child does not hold this pty.
+  fcntl(s.master, F_SETFD, FD_CLOEXEC);
+  fcntl(s.slave, F_SETFD, FD_CLOEXEC);
+  fcntl(s.master, F_SETFL, fcntl(s.master, F_GETFL) | O_NONBLOCK);
+  // Taken before the child exists, so nothing the program does can be in it.
+  s.haveAtStart = tcgetattr(s.slave, &s.atStart) == 0;
+
+  s.vt = vterm_new(s.rows, s.columns);
+  vterm_set_utf8(s.vt, options.utf8Terminal ? 1 : 0);
+  vterm_output_set_callback(s.vt, OnTerminalOutput, &s);
+  s.screen = vterm_obtain_screen(s.vt);
+  vterm_screen_set_callbacks(s.screen, &ScreenCallbacks(), &s);
+  vterm_screen_enable_altscreen(s.screen, 1);
+  vterm_screen_reset(s.screen, 1);
+  s.cursorVisible = true;
+  s.mouseMode = 0;
+  s.altScreenUsed = s.altScreenActive = false;
+  return true;
+}
+
+// Everything the child needs, built before fork: after it, only async-signal-safe calls. The
+// pointer vectors point into the strings beside them, so a launch is filled where it stays.
+struct ChildLaunch {
+  std::vector<std::string> envStrings;
+  std::vector<char*> envp;
+  std::string program;
+  std::vector<std::string> argStrings;
+  std::vector<char*> argv;
+  const char* workdir = nullptr;
+  unsigned long long addressSpaceLimit = 0;
+  int runAsUid = -1;
+  int runAsGid = -1;
+};
+
+void PrepareLaunch(const RunOptions& options, ChildLaunch& launch) {
+  launch.envStrings = ChildEnvironment(options);
+  for (std::string& e : launch.envStrings) launch.envp.push_back(e.data());
+  launch.envp.push_back(nullptr);
+  launch.program = options.program;
+  launch.argStrings = options.args;
+  launch.argv.push_back(launch.program.data());
+  for (std::string& a : launch.argStrings) launch.argv.push_back(a.data());
+  launch.argv.push_back(nullptr);
+  launch.workdir = options.workdir.empty() ? nullptr : options.workdir.c_str();
+  launch.addressSpaceLimit = options.addressSpaceLimit;
+  launch.runAsUid = options.runAsUid;
+  launch.runAsGid = options.runAsGid;
+}
+
+// The child after fork: the pty as its controlling terminal and standard streams, default
+// signals, the user and limit asked for, then exec; a failure goes to the parent through the
+// report pipe.
+[[noreturn]] void ExecChild(int slave, int reportFd, const ChildLaunch& launch) {
+  ChildFailure failure{3, 0};
+  setsid();
+  if (ioctl(slave, TIOCSCTTY, 0) != 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 ||
+      dup2(slave, 2) < 0) {
+    failure.error = errno;
+  } else {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    bool dropped = true;
+    if (launch.runAsGid >= 0 || launch.runAsUid >= 0) {
+      // Supplementary groups first: they would keep root's group rights.
+      dropped = setgroups(0, nullptr) == 0 &&
+                (launch.runAsGid < 0 || setgid(static_cast<gid_t>(launch.runAsGid)) == 0) &&
+                (launch.runAsUid < 0 || setuid(static_cast<uid_t>(launch.runAsUid)) == 0);
+    }
+    if (dropped && launch.addressSpaceLimit > 0) {
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(launch.addressSpaceLimit);
+      dropped = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    if (!dropped) {
+      failure = {4, errno};
+    } else if (launch.workdir && chdir(launch.workdir) != 0) {
+      failure = {1, errno};
+    } else {
+      execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
+      failure = {2, errno};
+    }
+  }
+  ssize_t ignored = write(reportFd, &failure, sizeof failure);
+  (void)ignored;
+  _exit(127);
+}
+
 }  // namespace
 
 long Session::State::ReadAvailable() {
@@ -359,50 +460,10 @@ bool Session::Start(const RunOptions& options) {
     s.lastError = "bad terminal size";
     return false;
   }
-  s.columns = options.columns;
-  s.rows = options.rows;
+  if (!OpenTerminal(s, options)) return false;
 
-  winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);
-  ws.ws_row = static_cast<unsigned short>(options.ptyRows > 0 ? options.ptyRows : s.rows);
-  if (openpty(&s.master, &s.slave, nullptr, nullptr, &ws) != 0) {
-    s.lastError = std::string("openpty: ") + std::strerror(errno);
-    return false;
-  }
-  // Close-on-exec, so that a second session's child does not hold this pty.
-  fcntl(s.master, F_SETFD, FD_CLOEXEC);
-  fcntl(s.slave, F_SETFD, FD_CLOEXEC);
-  fcntl(s.master, F_SETFL, fcntl(s.master, F_GETFL) | O_NONBLOCK);
-  // Taken before the child exists, so nothing the program does can be in it.
-  s.haveAtStart = tcgetattr(s.slave, &s.atStart) == 0;
-
-  s.vt = vterm_new(s.rows, s.columns);
-  vterm_set_utf8(s.vt, options.utf8Terminal ? 1 : 0);
-  vterm_output_set_callback(s.vt, OnTerminalOutput, &s);
-  s.screen = vterm_obtain_screen(s.vt);
-  vterm_screen_set_callbacks(s.screen, &ScreenCallbacks(), &s);
-  vterm_screen_enable_altscreen(s.screen, 1);
-  vterm_screen_reset(s.screen, 1);
-  s.cursorVisible = true;
-  s.mouseMode = 0;
-  s.altScreenUsed = s.altScreenActive = false;
-
-  // Everything the child needs is built before fork: after it, only async-signal-safe calls.
-  std::vector<std::string> envStrings = ChildEnvironment(options);
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = options.program;
-  std::vector<std::string> argStrings = options.args;
-  std::vector<char*> argv;
-  argv.push_back(program.data());
-  for (std::string& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const char* workdir = options.workdir.empty() ? nullptr : options.workdir.c_str();
-  const unsigned long long addressSpaceLimit = options.addressSpaceLimit;
-  const int runAsUid = options.runAsUid;
-  const int runAsGid = options.runAsGid;
-
+  ChildLaunch launch;
+  PrepareLaunch(options, launch);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
     s.lastError = std::string("pipe2: ") + std::strerror(errno);
@@ -416,42 +477,7 @@ bool Session::Start(const RunOptions& options) {
     close(report[1]);
     return false;
   }
-  if (pid == 0) {
-    ChildFailure failure{3, 0};
-    setsid();
-    if (ioctl(s.slave, TIOCSCTTY, 0) != 0 || dup2(s.slave, 0) < 0 || dup2(s.slave, 1) < 0 ||
-        dup2(s.slave, 2) < 0) {
-      failure.error = errno;
-    } else {
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-      bool dropped = true;
-      if (runAsGid >= 0 || runAsUid >= 0) {
-        // Supplementary groups first: they would keep root's group rights.
-        dropped = setgroups(0, nullptr) == 0 &&
-                  (runAsGid < 0 || setgid(static_cast<gid_t>(runAsGid)) == 0) &&
-                  (runAsUid < 0 || setuid(static_cast<uid_t>(runAsUid)) == 0);
-      }
-      if (dropped && addressSpaceLimit > 0) {
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(addressSpaceLimit);
-        dropped = setrlimit(RLIMIT_AS, &limit) == 0;
-      }
-      if (!dropped) {
-        failure = {4, errno};
-      } else if (workdir && chdir(workdir) != 0) {
-        failure = {1, errno};
-      } else {
-        execve(program.c_str(), argv.data(), envp.data());
-        failure = {2, errno};
-      }
-    }
-    ssize_t ignored = write(report[1], &failure, sizeof failure);
-    (void)ignored;
-    _exit(127);
-  }
+  if (pid == 0) ExecChild(s.slave, report[1], launch);
 
   close(report[1]);
   s.pid = pid;

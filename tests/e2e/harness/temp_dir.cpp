@@ -1,7 +1,6 @@
 // TempDir: one test's fixture directory, created fresh and removed with all its contents.
 #include "harness/harness.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -13,29 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "remove_tree.h"
+
 namespace e2e {
 
 namespace {
-
-// A test may leave a directory unreadable on purpose; it is opened up before it is emptied.
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      RemoveTree(path + "/" + name);
-    }
-    closedir(dir);
-  }
-  rmdir(path.c_str());
-}
 
 // Creates each missing directory of the path up to, not including, the last component.
 void MakeParents(const std::string& path) {
@@ -59,7 +40,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  if (!path_.empty()) RemoveTree(path_);
+  if (!path_.empty()) test_support::RemoveTree(path_);
 }
 
 const std::string& TempDir::Path() const { return path_; }

@@ -1,4 +1,0 @@
-// The older name of the end-to-end helpers' header: KestroSession and ExpectTerminalRestored.
-#pragma once
-
-#include "kestro.h"
