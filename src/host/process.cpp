@@ -3,7 +3,8 @@
 // keyboard's signals (Ctrl-C, Ctrl-\, Ctrl-Z) reach the tool and not this program. The wait
 // watches that group alone; it never takes this program's own group.
 //
-// The signals the wait answers (a child's end or stop, TERM, HUP) are blocked for its whole
+// The signals the wait answers (a child's end or stop, TERM, HUP and the other ending signals
+// sent from outside) are blocked for its whole
 // length and taken with sigtimedwait in the wait loop itself, so no handler acts on them and
 // none can be missed between a look at the job and the next wait.
 
@@ -47,7 +48,7 @@ struct Job {
   int shellStatus = 0;
   int lastStatus = 0;  // of the job's process that ended last
   bool stopped = false;
-  int endingSignal = 0;  // TERM or HUP that reached this program during the wait
+  int endingSignal = 0;  // an ending signal that reached this program during the wait
   Clock::time_point killAt{};
   bool killed = false;
 };
@@ -131,13 +132,29 @@ void FollowStop(Job& job) {
   kill(-job.group, SIGCONT);
 }
 
-// Passes a TERM or HUP on to the job; the first one starts the grace before the kill.
+// The signals sent from outside that end this program by their default action. While a tool
+// runs they are taken by the wait: the program must not end and leave the tool running on its
+// own. (The faults a program can cause itself, SEGV and the like, stay with their handlers; INT
+// and QUIT are ignored during the wait, as system() does, and come from the keyboard to the tool.)
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+bool IsEndingSignal(int signalNumber) {
+  for (int ending : kEndingSignals) {
+    if (ending == signalNumber) return true;
+  }
+  return false;
+}
+
+// Passes an ending signal on to the job: TERM and HUP as they are, the others as TERM, the
+// usual request to end; the first one starts the grace before the kill, and this program ends
+// by it once the job is gone.
 void PassOn(Job& job, int signalNumber) {
   if (job.endingSignal == 0) {
     job.endingSignal = signalNumber;
     job.killAt = Clock::now() + kEndingGrace;
   }
-  kill(-job.group, signalNumber);
+  kill(-job.group, signalNumber == SIGHUP ? SIGHUP : SIGTERM);
   // A stopped process acts on the signal only once it runs again.
   kill(-job.group, SIGCONT);
 }
@@ -188,7 +205,7 @@ void WaitForJob(Job& job, const sigset_t& waitSignals) {
     }
     const Clock::duration* limit = endless ? nullptr : &timeout;
     int got = WaitForSignal(waitSignals, limit);
-    if (got == SIGTERM || got == SIGHUP) PassOn(job, got);
+    if (IsEndingSignal(got)) PassOn(job, got);
   }
 }
 
@@ -272,7 +289,8 @@ ChildStatus RunAndWait(const char* path, char* const* argv) {
   // Blocked from before the start, so that a child that ends at once is still seen.
   sigset_t waitSignals, oldMask;
   sigemptyset(&waitSignals);
-  for (int signalNumber : {SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&waitSignals, signalNumber);
+  sigaddset(&waitSignals, SIGCHLD);
+  for (int signalNumber : kEndingSignals) sigaddset(&waitSignals, signalNumber);
   sigprocmask(SIG_BLOCK, &waitSignals, &oldMask);
   // A handler of its own, since a signal whose action is to be ignored need not stay pending.
   struct sigaction childAction {}, oldChildAction{};
@@ -297,7 +315,7 @@ ChildStatus RunAndWait(const char* path, char* const* argv) {
   sigaction(SIGTTOU, &oldTtouAction, nullptr);
   sigaction(SIGCHLD, &oldChildAction, nullptr);
   if (job.endingSignal != 0) EndBySignal(job.endingSignal);
-  // A TERM or HUP that came after the job was done reaches the program's own handling now.
+  // An ending signal that came after the job was done reaches the program's own handling now.
   sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   return result;
 }

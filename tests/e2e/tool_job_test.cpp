@@ -102,7 +102,8 @@ TEST(ToolJob, BackgroundJobDoesNotHoldKestro) {
 // ---------------------------------------------------------------------------------------------
 // TERM or HUP sent to Kestro while a tool runs: passed on to the tool's processes, which end by
 // it (or, when they ignore it, are killed after the grace); then Kestro ends by the same
-// signal with the terminal as it was before it started.
+// signal with the terminal as it was before it started. The other ending signals sent from
+// outside reach the tool as TERM, and Kestro ends by its own.
 
 struct EndingSignalCase {
   const char* name;
@@ -115,6 +116,17 @@ const EndingSignalCase kEndingSignals[] = {
     {"Hup", SIGHUP, false},
     {"TermIgnoredByTheTool", SIGTERM, true},
     {"HupIgnoredByTheTool", SIGHUP, true},
+    // The other signals that end a program, sent from outside: the tool is asked to end by TERM.
+    {"Pipe", SIGPIPE, false},
+    {"Abrt", SIGABRT, false},
+    {"Alrm", SIGALRM, false},
+    {"Usr1", SIGUSR1, false},
+    {"Usr2", SIGUSR2, false},
+    {"Xcpu", SIGXCPU, false},
+    {"Xfsz", SIGXFSZ, false},
+    {"Vtalrm", SIGVTALRM, false},
+    {"Prof", SIGPROF, false},
+    {"Usr1IgnoredByTheTool", SIGUSR1, true},
 };
 
 void PrintTo(const EndingSignalCase& c, std::ostream* out) { *out << c.name; }
