@@ -22,7 +22,8 @@ trap 'exit 130' INT TERM
 bin="$root/build-bench"
 set -- --kestro "$bin/kestro" --reference "$bin/bench/ref_screen" \
   --reference-shared "$bin/bench/ref_screen_shared" \
-  --reference-terminfo "$bin/bench/ref_screen_terminfo" --work "$work"
+  --reference-terminfo "$bin/bench/ref_screen_terminfo" \
+  --reference-answer "$bin/bench/ref_answer" --work "$work"
 for tool in dialog strace; do
   path=$(command -v "$tool" || true)
   [ -n "$path" ] && set -- "$@" "--$tool" "$path"

@@ -5,7 +5,6 @@
 
 #include "console/render.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,10 +88,18 @@ int VisibleRows() { return renderer.terminalRows < state.rows ? renderer.termina
 
 ColourMode Mode() { return state.monochrome ? ColourMode::monochrome : renderer.colourMode; }
 
+// The digits by hand: snprintf would page in the whole formatted-output machinery of the C
+// library, and run it, for every parameter of every flush.
 void AppendNumber(int number) {
   char digits[12];
-  int length = std::snprintf(digits, sizeof digits, "%d", number);
-  renderer.out.append(digits, static_cast<std::size_t>(length));
+  std::size_t at = sizeof digits;
+  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (number < 0) digits[--at] = '-';
+  renderer.out.append(digits + at, sizeof digits - at);
 }
 
 void AppendParameter(bool& first, int number) {
