@@ -4,7 +4,8 @@
 // it is met. Progress goes to stderr.
 //
 // Usage: kestro_bench --kestro PATH --reference PATH --reference-shared PATH --work DIR
-//                     --reference-terminfo PATH --reference-answer PATH [--dialog PATH] [--strace PATH] [--time PATH]
+//                     --reference-terminfo PATH --reference-locale PATH
+//                     --reference-answer PATH [--dialog PATH] [--strace PATH] [--time PATH]
 //                     [--runs N] [--only SECTION,...]
 #include <signal.h>
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ struct Options {
   std::string reference;          // the floor, its C++ runtime linked statically as Kestro's is
   std::string referenceShared;    // the same program on the shared C++ runtime
   std::string referenceTerminfo;  // the floor that also reads the terminfo entry
+  std::string referenceLocale;    // the floor that reads terminfo and sets the locale too
   std::string referenceAnswer;    // the floor that answers a key with a frame
   std::string dialog;
   std::string strace;
@@ -502,7 +504,8 @@ std::string MemoryText(const MemoryMedians& memory) {
 
 void MeasureStart(const Options& options, const Fixture& fixture, Report& report) {
   Progress("start-up and memory at the first screen");
-  std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, dialog;
+  std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, floorLocale,
+      dialog;
   std::vector<bench::ProcSample> kestroMemory, floorMemory, terminfoMemory, dialogMemory;
   bool ok = true;
   const int runs = StartRuns(options);
@@ -524,6 +527,9 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
     run = TimeStart(Floor(options.referenceTerminfo, fixture), kMenuMarker, false);
     ok = ok && run.ok;
     if (kept) floorTerminfo.push_back(run.firstMs), terminfoMemory.push_back(run.memory);
+    run = TimeStart(Floor(options.referenceLocale, fixture), kMenuMarker, false);
+    ok = ok && run.ok;
+    if (kept) floorLocale.push_back(run.firstMs);
     if (!options.dialog.empty()) {
       run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
       ok = ok && run.ok;
@@ -538,21 +544,24 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   const double floorMs = bench::Median(floor);
   const double terminfoMs = bench::Median(floorTerminfo);
   const double dialogMs = bench::Median(dialog);
-  const std::string pause =
-      "The menu items follow the first frame after the required pause of three clock ticks "
-      "(about 165 ms); without that pause the screen would be complete at the first frame.";
-  // What the floor that reads terminfo shows of the gap: the entry found and parsed by the reader
-  // built into Kestro, which the colour mode and the monochrome test need.
+  const double localeMs = bench::Median(floorLocale);
+  const std::string pause = "The menu items came " + Ms(readyMs - frameMs) +
+                            " after the first frame: the pause of three clock ticks the main " +
+                            "screen waits before it draws them.";
+  // Where the gap to the floor goes: the floors that also read the terminfo entry with Kestro's
+  // own reader and then set the locale, as Kestro must before its first frame, take their
+  // shares; what is left is Kestro's own start-up and its larger binary.
   const std::string terminfoShare =
       "Of the " + Ms(frameMs - floorMs) + " over the floor, " + Ms(terminfoMs - floorMs) +
-      " is finding and reading the terminfo entry with Kestro's own reader (see the floor with "
-      "terminfo); the rest, " +
-      Ms(frameMs - terminfoMs) + ", is Kestro's own start-up and its larger binary.";
+      " went to finding and reading the terminfo entry (the floor with terminfo), " +
+      Ms(localeMs - terminfoMs) + " more to setting the locale's character type and reading " +
+      "its code set (the floor with terminfo and locale); the rest, " + Ms(frameMs - localeMs) +
+      ", is Kestro's own start-up and its larger binary.";
 
   report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
-                         Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.5x floor",
-                         YesNo(frameMs <= 1.5 * floorMs), terminfoShare});
-  Share(report, frameMs, 1.5 * floorMs);
+                         Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.2x floor",
+                         YesNo(frameMs <= 1.2 * floorMs), terminfoShare});
+  Share(report, frameMs, 1.2 * floorMs);
   report.rows.push_back({"Start to menu ready (the nine items drawn)", Ms(readyMs),
                          Ms(floorMs) + " (floor)", Ratio(readyMs, floorMs), "≤ 1.5x floor",
                          YesNo(readyMs <= 1.5 * floorMs), pause});
@@ -570,6 +579,10 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   report.rows.push_back({"Start to first frame against the floor with terminfo", Ms(frameMs),
                          Ms(terminfoMs) + " (floor + terminfo reader)", Ratio(frameMs, terminfoMs), "—",
                          "—", ""});
+  report.rows.push_back({"Start to first frame against the floor with terminfo and locale",
+                         Ms(frameMs),
+                         Ms(localeMs) + " (floor + terminfo reader + setlocale, nl_langinfo)",
+                         Ratio(frameMs, localeMs), "—", "—", ""});
   const double sharedMs = bench::Median(floorShared);
   report.rows.push_back({"Floor start-up, shared C++ runtime against static (not Kestro)",
                          Ms(sharedMs) + " (shared)", Ms(floorMs) + " (static)",
@@ -1162,7 +1175,7 @@ void PrintReport(const Options& options, const WriteCounts& counts, const Report
       "- Medians of the runs kept after warm-up runs: start-up and memory at the first "
       "screen %d (after %d), bytes one traced run each, lone ESC %d (after 1; dialog %d, "
       "after 1), memory while the tool runs %d (after 1), whole-session peak %d, "
-      "directory search %d (after %d), Kestro's file lists %d (after 1). Each round runs "
+      "directory search %d (after %d), key answers %d (after 1). Each round runs "
       "Kestro and its references one after another, so they share the machine's state.\n",
       StartRuns(options), options.warmUps, options.runs, DialogEscapeRuns(options), options.runs,
       kSessionPeakRuns, SearchRuns(options), options.warmUps, options.runs);
@@ -1220,6 +1233,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.referenceShared = value;
     else if (name == "--reference-terminfo")
       options.referenceTerminfo = value;
+    else if (name == "--reference-locale")
+      options.referenceLocale = value;
     else if (name == "--reference-answer")
       options.referenceAnswer = value;
     else if (name == "--dialog")
@@ -1240,7 +1255,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (options.runs < 5) options.runs = 5;
   return !options.kestro.empty() && !options.reference.empty() &&
          !options.referenceShared.empty() && !options.referenceTerminfo.empty() &&
-         !options.referenceAnswer.empty() && !options.work.empty();
+         !options.referenceLocale.empty() && !options.referenceAnswer.empty() &&
+         !options.work.empty();
 }
 
 }  // namespace
@@ -1250,7 +1266,7 @@ int main(int argc, char** argv) {
   if (argc % 2 == 0 || !ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: kestro_bench --kestro PATH --reference PATH --reference-shared PATH "
-                 "--reference-terminfo PATH --reference-answer PATH --work DIR [--dialog PATH] [--strace PATH] "
+                 "--reference-terminfo PATH --reference-locale PATH --reference-answer PATH --work DIR [--dialog PATH] [--strace PATH] "
                  "[--time PATH] [--runs N] [--only SECTION,...]\n");
     return 2;
   }
