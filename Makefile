@@ -28,7 +28,7 @@ test: build
 
 # Measures start-up, bytes sent, key latency, idle cost, directory search and memory.
 bench: deps
-	sh bench/run.sh
+	JOBS=$(JOBS) sh bench/run.sh
 
 # Runs every fuzz target for FUZZ_SECONDS each (a minute by default).
 FUZZ_SECONDS ?= 60

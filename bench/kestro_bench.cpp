@@ -4,8 +4,9 @@
 // it is met. Progress goes to stderr.
 //
 // Usage: kestro_bench --kestro PATH --reference PATH --reference-shared PATH --work DIR
-//                     --reference-terminfo PATH [--dialog PATH] [--strace PATH] [--time PATH]
-//                     [--runs N]
+//                     --reference-terminfo PATH --reference-locale PATH
+//                     --reference-answer PATH [--dialog PATH] [--strace PATH] [--time PATH]
+//                     [--runs N] [--only SECTION,...]
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,13 +58,25 @@ struct Options {
   std::string reference;          // the floor, its C++ runtime linked statically as Kestro's is
   std::string referenceShared;    // the same program on the shared C++ runtime
   std::string referenceTerminfo;  // the floor that also reads the terminfo entry
+  std::string referenceLocale;    // the floor that reads terminfo and sets the locale too
+  std::string referenceAnswer;    // the floor that answers a key with a frame
   std::string dialog;
   std::string strace;
   std::string timeTool;
   std::string work;
   int runs = 9;
   int warmUps = 2;
+  // Comma-separated names of the sections to run (start, modes, escape, tool, session, idle,
+  // directory, keys, list); empty runs them all. The byte counts always run: the floor draws
+  // the screen they capture.
+  std::string only;
 };
+
+bool Runs(const Options& options, const char* section) {
+  if (options.only.empty()) return true;
+  const std::string list = "," + options.only + ",";
+  return list.find("," + std::string(section) + ",") != std::string::npos;
+}
 
 struct Row {
   std::string measure;
@@ -85,6 +98,7 @@ struct Report {
 struct Fixture {
   std::string small;   // vorlix.cnf and four files
   std::string big;     // vorlix.cnf and kBigDirectoryFiles - 1 files
+  std::string varied;  // vorlix.cnf and kVariedFiles names that differ in every letter
   std::string screen;  // Kestro's complete main screen, as the floor draws it
   std::string traceLog;
 };
@@ -210,12 +224,27 @@ bool WaitMenuReady(PtySession& session) {
   return ready;
 }
 
+// The names of the directory the list's moves are measured in. Neighbours in list order share
+// their first letter at most (and ".txt"), so a scroll rewrites nearly every cell of every name
+// in view, as in a directory of unrelated names. The index's two letters keep the list order.
+constexpr int kVariedFiles = 40;
+
+std::string VariedName(int index) {
+  std::string name;
+  name += static_cast<char>('a' + index / 26);
+  name += static_cast<char>('a' + index % 26);
+  for (int k = 0; k < 8; ++k) name += static_cast<char>('a' + (index + 3 * k) % 26);
+  return name + ".txt";
+}
+
 bool MakeFixture(const Options& options, Fixture& fixture) {
   fixture.small = options.work + "/small";
   fixture.big = options.work + "/big";
   fixture.screen = options.work + "/main-screen.bin";
   fixture.traceLog = options.work + "/trace.log";
-  if (mkdir(fixture.small.c_str(), 0755) != 0 || mkdir(fixture.big.c_str(), 0755) != 0) {
+  fixture.varied = options.work + "/varied";
+  if (mkdir(fixture.small.c_str(), 0755) != 0 || mkdir(fixture.big.c_str(), 0755) != 0 ||
+      mkdir(fixture.varied.c_str(), 0755) != 0) {
     return false;
   }
   // The tool reads a line from the terminal, so it waits until the driver sends Enter. The shell
@@ -225,8 +254,12 @@ bool MakeFixture(const Options& options, Fixture& fixture) {
   for (const char* name : {"alpha.txt", "beta.txt", "china.txt", "delta.msg"}) {
     if (!WriteFile(fixture.small + "/" + name, "text\r\n")) return false;
   }
+  for (int i = 0; i < kVariedFiles; ++i) {
+    if (!WriteFile(fixture.varied + "/" + VariedName(i), "text\r\n")) return false;
+  }
   return WriteFile(fixture.small + "/vorlix.cnf", configuration) &&
-         WriteFile(fixture.big + "/vorlix.cnf", configuration);
+         WriteFile(fixture.big + "/vorlix.cnf", configuration) &&
+         WriteFile(fixture.varied + "/vorlix.cnf", configuration);
 }
 
 // The traced sessions: Kestro's first frame, menu items, a highlight move in the mask menu and
@@ -471,7 +504,8 @@ std::string MemoryText(const MemoryMedians& memory) {
 
 void MeasureStart(const Options& options, const Fixture& fixture, Report& report) {
   Progress("start-up and memory at the first screen");
-  std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, dialog;
+  std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, floorLocale,
+      dialog;
   std::vector<bench::ProcSample> kestroMemory, floorMemory, terminfoMemory, dialogMemory;
   bool ok = true;
   const int runs = StartRuns(options);
@@ -493,6 +527,9 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
     run = TimeStart(Floor(options.referenceTerminfo, fixture), kMenuMarker, false);
     ok = ok && run.ok;
     if (kept) floorTerminfo.push_back(run.firstMs), terminfoMemory.push_back(run.memory);
+    run = TimeStart(Floor(options.referenceLocale, fixture), kMenuMarker, false);
+    ok = ok && run.ok;
+    if (kept) floorLocale.push_back(run.firstMs);
     if (!options.dialog.empty()) {
       run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
       ok = ok && run.ok;
@@ -507,21 +544,24 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   const double floorMs = bench::Median(floor);
   const double terminfoMs = bench::Median(floorTerminfo);
   const double dialogMs = bench::Median(dialog);
-  const std::string pause =
-      "The menu items follow the first frame after the required pause of three clock ticks "
-      "(about 165 ms); without that pause the screen would be complete at the first frame.";
-  // What the floor that reads terminfo shows of the gap: the entry found and parsed by the reader
-  // built into Kestro, which the colour mode and the monochrome test need.
+  const double localeMs = bench::Median(floorLocale);
+  const std::string pause = "The menu items came " + Ms(readyMs - frameMs) +
+                            " after the first frame: the pause of three clock ticks the main " +
+                            "screen waits before it draws them.";
+  // Where the gap to the floor goes: the floors that also read the terminfo entry with Kestro's
+  // own reader and then set the locale, as Kestro must before its first frame, take their
+  // shares; what is left is Kestro's own start-up and its larger binary.
   const std::string terminfoShare =
       "Of the " + Ms(frameMs - floorMs) + " over the floor, " + Ms(terminfoMs - floorMs) +
-      " is finding and reading the terminfo entry with Kestro's own reader (see the floor with "
-      "terminfo); the rest, " +
-      Ms(frameMs - terminfoMs) + ", is Kestro's own start-up and its larger binary.";
+      " went to finding and reading the terminfo entry (the floor with terminfo), " +
+      Ms(localeMs - terminfoMs) + " more to setting the locale's character type and reading " +
+      "its code set (the floor with terminfo and locale); the rest, " + Ms(frameMs - localeMs) +
+      ", is Kestro's own start-up and its larger binary.";
 
   report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
-                         Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.5x floor",
-                         YesNo(frameMs <= 1.5 * floorMs), terminfoShare});
-  Share(report, frameMs, 1.5 * floorMs);
+                         Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.2x floor",
+                         YesNo(frameMs <= 1.2 * floorMs), terminfoShare});
+  Share(report, frameMs, 1.2 * floorMs);
   report.rows.push_back({"Start to menu ready (the nine items drawn)", Ms(readyMs),
                          Ms(floorMs) + " (floor)", Ratio(readyMs, floorMs), "≤ 1.5x floor",
                          YesNo(readyMs <= 1.5 * floorMs), pause});
@@ -539,6 +579,10 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   report.rows.push_back({"Start to first frame against the floor with terminfo", Ms(frameMs),
                          Ms(terminfoMs) + " (floor + terminfo reader)", Ratio(frameMs, terminfoMs), "—",
                          "—", ""});
+  report.rows.push_back({"Start to first frame against the floor with terminfo and locale",
+                         Ms(frameMs),
+                         Ms(localeMs) + " (floor + terminfo reader + setlocale, nl_langinfo)",
+                         Ratio(frameMs, localeMs), "—", "—", ""});
   const double sharedMs = bench::Median(floorShared);
   report.rows.push_back({"Floor start-up, shared C++ runtime against static (not Kestro)",
                          Ms(sharedMs) + " (shared)", Ms(floorMs) + " (static)",
@@ -809,29 +853,247 @@ void MeasureSessionPeak(const Options& options, const Fixture& fixture, Report& 
   Share(report, kestroKiB, kMemoryTargetKiB);
 }
 
-// From a key in the mask menu to the end of Kestro's answer, in a fresh session.
-bool TimeMaskKey(const Options& options, const std::string& directory, const char* key,
-                 double& ms) {
+// One key in the mask menu and the answer to it, in a fresh session: from just before the key is
+// written to the last read of the burst that answers it. Kestro and its floor are timed alike.
+struct KeyRun {
+  bool ok = false;
+  double ms = 0;
+  std::string answer;  // the answer's bytes as the pty gave them
+  bench::ProcSample memory;
+};
+
+KeyRun TimeKey(const bench::SpawnOptions& spawn, const char* key) {
+  KeyRun run;
   PtySession session;
-  bool ok = bench::Spawn(KestroIn(options, directory), session) && WaitMenuReady(session);
+  bool ok = bench::Spawn(spawn, session) && WaitMenuReady(session);
   if (ok) {
     const std::int64_t sent = bench::Send(session, key);
     const Burst answer = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-    ok = answer.ok;
-    ms = NsToMs(answer.lastNs - sent);
+    run.ok = answer.ok;
+    run.ms = NsToMs(answer.lastNs - sent);
+    run.answer = session.output.substr(answer.offset, answer.bytes);
+    run.memory = bench::SampleProcess(session.pid);
+    run.ok = run.ok && run.memory.ok;
   }
   bench::Stop(session);
-  return ok;
+  return run;
 }
 
-void MeasureDirectory(const Options& options, const Fixture& fixture, Report& report) {
-  Progress("creating the 100,000-file directory");
-  // vorlix.cnf is the directory's 100,000th file.
-  if (!bench::MakeFiles(fixture.big, kBigDirectoryFiles - 1)) {
-    report.notes.push_back("The 100,000-file directory could not be made; no directory figures.");
-    bench::RemoveFiles(fixture.big, kBigDirectoryFiles - 1);
-    return;
+// A key of the mask menu in one directory, and what Kestro's answer and its floor's hold.
+struct KeyCase {
+  const char* key;
+  const char* mask;  // the item's mask, which the floor's directory pass tests
+  bool big;
+  const char* measure;
+  std::vector<double> kestroMs;
+  std::vector<double> floorMs;
+  std::vector<bench::ProcSample> memory;
+  std::size_t answerBytes = 0;
+  std::string answerFile;
+};
+
+// The floor that answers a key with the bytes of Kestro's answer, after its directory pass.
+bench::SpawnOptions AnswerFloor(const Options& options, const Fixture& fixture,
+                                const KeyCase& key) {
+  bench::SpawnOptions spawn;
+  const std::string& directory = key.big ? fixture.big : fixture.small;
+  spawn.argv = {options.referenceAnswer, fixture.screen, key.answerFile, ".", key.mask};
+  spawn.workdir = directory;
+  return spawn;
+}
+
+// Kestro's answers to keys 8 and 4 in both directories against the floor that does the same
+// work the same way: the key through the pty, one pass over the directory, a frame of the same
+// bytes in one write. Kestro and the floor alternate within every round.
+void MeasureKeys(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("keys to screens in Kestro and the floor");
+  std::vector<KeyCase> cases = {
+      {"8", "*.*", true, "Key 8 to the \"*.*\" list drawn, 100,000 files", {}, {}, {}, 0, ""},
+      {"8", "*.*", false, "Key 8 to the \"*.*\" list drawn, 5 files", {}, {}, {}, 0, ""},
+      {"4", "*.slt", true, "Key 4 to the \"*.SLT\" answer (no match), 100,000 files", {}, {}, {}, 0, ""},
+      {"4", "*.slt", false, "Key 4 to the \"*.SLT\" answer (no match), 5 files", {}, {}, {}, 0, ""},
+  };
+  bool ok = true;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    cases[i].answerFile = options.work + "/answer-" + std::to_string(i) + ".bin";
   }
+  for (int round = 0; round < 1 + options.runs; ++round) {
+    const bool kept = round >= 1;
+    for (KeyCase& key : cases) {
+      const KeyRun kestro = TimeKey(KestroIn(options, key.big ? fixture.big : fixture.small),
+                                    key.key);
+      ok = ok && kestro.ok;
+      // The floor answers with the bytes of Kestro's first answer, the warm-up's.
+      if (round == 0) {
+        key.answerBytes = kestro.answer.size();
+        ok = WriteFile(key.answerFile, kestro.answer) && ok;
+      }
+      const KeyRun floor = TimeKey(AnswerFloor(options, fixture, key), key.key);
+      ok = ok && floor.ok;
+      if (!kept) continue;
+      key.kestroMs.push_back(kestro.ms);
+      key.floorMs.push_back(floor.ms);
+      key.memory.push_back(kestro.memory);
+    }
+  }
+  if (!ok)
+    report.notes.push_back("A key run in Kestro or its floor got no answer; those figures are doubtful.");
+  for (const KeyCase& key : cases) {
+    const double kestroMs = bench::Median(key.kestroMs);
+    const double floorMs = bench::Median(key.floorMs);
+    report.rows.push_back({std::string(key.measure) + " (whole program)", Ms(kestroMs),
+                           Ms(floorMs) + " (floor: " + std::to_string(key.answerBytes) +
+                               " B answer after its directory pass)",
+                           Ratio(kestroMs, floorMs), "—", "—", ""});
+  }
+  for (const KeyCase& key : cases) {
+    if (!key.big) continue;
+    const MemoryMedians memory = MedianMemory(key.memory);
+    report.rows.push_back({std::string("Peak resident memory (VmHWM, KiB) after ") + key.measure,
+                           MemoryText(memory), "—", "—", "≤ 2 MiB",
+                           YesNo(!key.memory.empty() && memory.hwmKiB <= kMemoryTargetKiB), ""});
+    Share(report, memory.hwmKiB, kMemoryTargetKiB);
+  }
+  report.notes.push_back(
+      "Keys: " + std::to_string(options.runs) + " kept rounds after 1, medians; in each round " +
+      "every case runs a fresh Kestro and then a fresh floor, each brought to the main menu, " +
+      "and times one key from just before its write to the last read of the answer's burst. " +
+      "The floor is a minimal program linked as Kestro is; it answers the key with one pass of " +
+      "readdir() over the directory that skips hidden names, tests the item's mask and the " +
+      "entry type and copies the first 250 matching names (unsorted), then writes the bytes " +
+      "Kestro's answer arrived as in the warm-up round, in one write.");
+}
+
+// The "*.*" list shows this many names at 80x25: Down moves inside the view this many times less
+// one, and each Down after that scrolls the list by a line.
+constexpr int kListViewRows = 8;
+constexpr int kScrollMoves = 7;
+
+// One session in the "*.*" list of the directory of varied names: the Down keys that move
+// inside the view, then the ones that scroll, each answer's bytes and time. With a log, traced.
+struct ListMoves {
+  bool ok = false;
+  bool traced = false;
+  std::vector<double> inViewMs, scrollMs;
+  std::vector<bench::WriteTally> inView, scroll;
+};
+
+ListMoves RunListMoves(const Options& options, const Fixture& fixture, const std::string& log) {
+  ListMoves moves;
+  bench::SpawnOptions spawn = KestroIn(options, fixture.varied);
+  spawn.env = {"TERM=xterm"};  // the 16 colours, as the other line-move row
+  moves.traced = !log.empty();
+  if (moves.traced) spawn = Traced(options, log, spawn);
+  PtySession session;
+  bool ok = bench::Spawn(spawn, session) && WaitMenuReady(session);
+  const std::size_t mark = session.output.size();
+  if (ok) bench::Send(session, "8");
+  ok = ok && bench::ReadUntilContains(session, VariedName(0), mark, kLongWaitMs);
+  Settle(session);
+  std::vector<std::int64_t> stampsUs;
+  for (int move = 0; ok && move < kListViewRows - 1 + kScrollMoves; ++move) {
+    const bool scrolls = move >= kListViewRows - 1;
+    // A scrolling move brings in the name below the view, never shown before it: all of it
+    // but the first letter and ".txt", which the name it replaces shares.
+    const std::string incoming = VariedName(move + 1).substr(1, 9);
+    if (scrolls) ok = session.output.find(incoming) == std::string::npos;
+    stampsUs.push_back(bench::RealtimeUs());
+    const std::int64_t sent = bench::Send(session, bench::DownKey(session));
+    const Burst answer = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+    stampsUs.push_back(bench::RealtimeUs());
+    ok = ok && answer.ok;
+    if (scrolls) ok = ok && session.output.find(incoming, answer.offset) != std::string::npos;
+    (scrolls ? moves.scrollMs : moves.inViewMs).push_back(NsToMs(answer.lastNs - sent));
+    bench::WriteTally tally;
+    tally.bytes = static_cast<long long>(answer.bytes);
+    tally.calls = answer.reads;
+    (scrolls ? moves.scroll : moves.inView).push_back(tally);
+  }
+  if (moves.traced) {
+    const pid_t traced = bench::FindChild(session.pid);
+    if (traced > 0) kill(traced, SIGKILL);
+    bench::WaitExit(session, kLongWaitMs);
+  }
+  bench::Stop(session);
+  moves.ok = ok;
+  if (!moves.traced || !ok) return moves;
+  std::vector<bench::WriteCall> calls;
+  if (!bench::ReadWriteCalls(log, calls)) {
+    moves.traced = false;
+    return moves;
+  }
+  moves.inView.clear();
+  moves.scroll.clear();
+  for (std::size_t i = 0; i + 1 < stampsUs.size(); i += 2) {
+    const bool scrolls = static_cast<int>(i / 2) >= kListViewRows - 1;
+    (scrolls ? moves.scroll : moves.inView)
+        .push_back(bench::TallyWrites(calls, stampsUs[i], stampsUs[i + 1]));
+  }
+  return moves;
+}
+
+// Median bytes of the moves, and the most write() calls one of them took.
+std::string MovesText(const std::vector<bench::WriteTally>& tallies, bool traced,
+                      double& bytes, std::size_t& calls) {
+  std::vector<double> values;
+  calls = 0;
+  for (const bench::WriteTally& tally : tallies) {
+    values.push_back(static_cast<double>(tally.bytes));
+    if (tally.calls > calls) calls = tally.calls;
+  }
+  bytes = bench::Median(values);
+  return Format("%.0f B", bytes) + (traced ? ", at most " : " (read side), at most ") +
+         std::to_string(calls) + (traced ? " write" : " read") + (calls == 1 ? "" : "s");
+}
+
+// The list's moves inside its view beside the ones that scroll it: bytes from one traced
+// session, times from untraced sessions.
+void MeasureListMoves(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("list moves inside the view and scrolling ones");
+  const ListMoves bytes =
+      RunListMoves(options, fixture, options.strace.empty() ? "" : fixture.traceLog);
+  std::vector<double> inViewMs, scrollMs;
+  bool ok = bytes.ok;
+  const int sessions = 1 + (options.runs + 1) / 2;
+  for (int run = 0; run < sessions; ++run) {
+    const ListMoves timed = RunListMoves(options, fixture, "");
+    ok = ok && timed.ok;
+    if (run == 0) continue;
+    inViewMs.insert(inViewMs.end(), timed.inViewMs.begin(), timed.inViewMs.end());
+    scrollMs.insert(scrollMs.end(), timed.scrollMs.begin(), timed.scrollMs.end());
+  }
+  if (!ok)
+    report.notes.push_back(
+        "A list-move session did not see its moves or its scrolls; those figures are doubtful.");
+  double inViewBytes = 0, scrollBytes = 0;
+  std::size_t inViewCalls = 0, scrollCalls = 0;
+  const std::string inViewText = MovesText(bytes.inView, bytes.traced, inViewBytes, inViewCalls);
+  const std::string scrollText = MovesText(bytes.scroll, bytes.traced, scrollBytes, scrollCalls);
+  const double inViewMedianMs = bench::Median(inViewMs);
+  const double scrollMedianMs = bench::Median(scrollMs);
+  report.rows.push_back({"One line move that scrolls the file list (Down below the view, 16 "
+                         "colours): bytes",
+                         scrollText, inViewText + " (a move inside the view)",
+                         Ratio(scrollBytes, inViewBytes), "one write",
+                         YesNo(ok && scrollCalls == 1), ""});
+  report.rows.push_back({"One line move that scrolls the file list: key to screen",
+                         Ms(scrollMedianMs), Ms(inViewMedianMs) + " (a move inside the view)",
+                         Ratio(scrollMedianMs, inViewMedianMs), "—", "—", ""});
+  report.notes.push_back(
+      "List moves: in the \"*.*\" list of a directory of " + std::to_string(kVariedFiles) +
+      " names that differ from their neighbours in all but the first letter and \".txt\" (" +
+      std::to_string(kListViewRows) + " names in view), " + std::to_string(kListViewRows - 1) +
+      " Down keys that move inside the view, then " + std::to_string(kScrollMoves) +
+      " that each scroll the list by one name (each checked to bring in the next name); bytes " +
+      "are the medians of one " + (bytes.traced ? "traced" : "untraced") + " session, times " +
+      "the medians over " + std::to_string(sessions - 1) + " sessions after 1 (" +
+      std::to_string(inViewMs.size()) + " moves inside the view, " +
+      std::to_string(scrollMs.size()) + " scrolls), from just before the key's write to the " +
+      "last read of its answer.");
+}
+
+// The list's directory search in-process beside loops over the same directory.
+void MeasureSearch(const Options& options, const Fixture& fixture, Report& report) {
   Progress("directory search");
   const bench::DirectoryTimes times =
       bench::TimeDirectorySearch(fixture.big, options.warmUps, SearchRuns(options));
@@ -863,35 +1125,19 @@ void MeasureDirectory(const Options& options, const Fixture& fixture, Report& re
   report.rows.push_back({"std::filesystem loop over the same directory (not Kestro)",
                          Ms(times.filesystemMs), readdirText,
                          Ratio(times.filesystemMs, times.readdirMs), "—", "—", ""});
+}
 
-  Progress("file lists in Kestro");
-  std::vector<double> bigAll, smallAll, bigNone, smallNone;
-  // Each run is a fresh Kestro, so its scan starts with the caches a new process finds.
-  bool ok = true;
-  for (int round = 0; round < 1 + options.runs; ++round) {
-    const bool kept = round >= 1;
-    double ms = 0;
-    ok = TimeMaskKey(options, fixture.big, "8", ms) && ok;
-    if (kept) bigAll.push_back(ms);
-    ok = TimeMaskKey(options, fixture.small, "8", ms) && ok;
-    if (kept) smallAll.push_back(ms);
-    ok = TimeMaskKey(options, fixture.big, "4", ms) && ok;
-    if (kept) bigNone.push_back(ms);
-    ok = TimeMaskKey(options, fixture.small, "4", ms) && ok;
-    if (kept) smallNone.push_back(ms);
+void MeasureDirectory(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("creating the 100,000-file directory");
+  // vorlix.cnf is the directory's 100,000th file.
+  if (!bench::MakeFiles(fixture.big, kBigDirectoryFiles - 1)) {
+    report.notes.push_back("The 100,000-file directory could not be made; no directory figures.");
+    bench::RemoveFiles(fixture.big, kBigDirectoryFiles - 1);
+    return;
   }
-  if (!ok)
-    report.notes.push_back("A file-list run in Kestro got no answer; those figures are doubtful.");
-  const double bigAllMs = bench::Median(bigAll);
-  const double smallAllMs = bench::Median(smallAll);
-  const double bigNoneMs = bench::Median(bigNone);
-  const double smallNoneMs = bench::Median(smallNone);
-  report.rows.push_back({"Key 8 to the \"*.*\" list drawn, 100,000 files (whole program)",
-                         Ms(bigAllMs), Ms(smallAllMs) + " (5 files)", Ratio(bigAllMs, smallAllMs),
-                         "—", "—", ""});
-  report.rows.push_back({"Key 4 to the \"*.SLT\" answer (no match), 100,000 files (whole program)",
-                         Ms(bigNoneMs) + " (5 files: " + Ms(smallNoneMs) + ")", readdirText,
-                         Ratio(bigNoneMs, times.readdirMs), "—", "—", ""});
+  if (Runs(options, "directory")) MeasureSearch(options, fixture, report);
+  if (Runs(options, "keys")) MeasureKeys(options, fixture, report);
+  if (Runs(options, "list")) MeasureListMoves(options, fixture, report);
   bench::RemoveFiles(fixture.big, kBigDirectoryFiles - 1);
 }
 
@@ -929,7 +1175,7 @@ void PrintReport(const Options& options, const WriteCounts& counts, const Report
       "- Medians of the runs kept after warm-up runs: start-up and memory at the first "
       "screen %d (after %d), bytes one traced run each, lone ESC %d (after 1; dialog %d, "
       "after 1), memory while the tool runs %d (after 1), whole-session peak %d, "
-      "directory search %d (after %d), Kestro's file lists %d (after 1). Each round runs "
+      "directory search %d (after %d), key answers %d (after 1). Each round runs "
       "Kestro and its references one after another, so they share the machine's state.\n",
       StartRuns(options), options.warmUps, options.runs, DialogEscapeRuns(options), options.runs,
       kSessionPeakRuns, SearchRuns(options), options.warmUps, options.runs);
@@ -987,6 +1233,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.referenceShared = value;
     else if (name == "--reference-terminfo")
       options.referenceTerminfo = value;
+    else if (name == "--reference-locale")
+      options.referenceLocale = value;
+    else if (name == "--reference-answer")
+      options.referenceAnswer = value;
     else if (name == "--dialog")
       options.dialog = value;
     else if (name == "--strace")
@@ -995,6 +1245,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.timeTool = value;
     else if (name == "--work")
       options.work = value;
+    else if (name == "--only")
+      options.only = value;
     else if (name == "--runs")
       options.runs = std::atoi(value.c_str());
     else
@@ -1003,6 +1255,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (options.runs < 5) options.runs = 5;
   return !options.kestro.empty() && !options.reference.empty() &&
          !options.referenceShared.empty() && !options.referenceTerminfo.empty() &&
+         !options.referenceLocale.empty() && !options.referenceAnswer.empty() &&
          !options.work.empty();
 }
 
@@ -1013,8 +1266,8 @@ int main(int argc, char** argv) {
   if (argc % 2 == 0 || !ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: kestro_bench --kestro PATH --reference PATH --reference-shared PATH "
-                 "--reference-terminfo PATH --work DIR [--dialog PATH] [--strace PATH] "
-                 "[--time PATH] [--runs N]\n");
+                 "--reference-terminfo PATH --reference-locale PATH --reference-answer PATH --work DIR [--dialog PATH] [--strace PATH] "
+                 "[--time PATH] [--runs N] [--only SECTION,...]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -1026,14 +1279,15 @@ int main(int argc, char** argv) {
   Report report;
   Progress("bytes and write() calls");
   const WriteCounts counts = CountWrites(options, fixture);
-  MeasureStart(options, fixture, report);
+  if (Runs(options, "start")) MeasureStart(options, fixture, report);
   ReportWrites(counts, options, report);
-  MeasureColourModes(options, fixture, report);
-  MeasureEscape(options, fixture, report);
-  MeasureChildMemory(options, fixture, report);
-  MeasureSessionPeak(options, fixture, report);
-  MeasureIdle(options, fixture, report);
-  MeasureDirectory(options, fixture, report);
+  if (Runs(options, "modes")) MeasureColourModes(options, fixture, report);
+  if (Runs(options, "escape")) MeasureEscape(options, fixture, report);
+  if (Runs(options, "tool")) MeasureChildMemory(options, fixture, report);
+  if (Runs(options, "session")) MeasureSessionPeak(options, fixture, report);
+  if (Runs(options, "idle")) MeasureIdle(options, fixture, report);
+  if (Runs(options, "directory") || Runs(options, "keys") || Runs(options, "list"))
+    MeasureDirectory(options, fixture, report);
   PrintReport(options, counts, report);
   return 0;
 }

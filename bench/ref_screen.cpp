@@ -3,13 +3,19 @@
 // in read() on the terminal. With --exit as a second argument it ends after the write instead, so
 // that a timer of whole processes can run it. Built with REF_TERMINFO it first reads the
 // terminal's terminfo entry with Kestro's own reader, as Kestro must before its first frame to
-// learn the colours.
+// learn the colours. Built with REF_LOCALE as well it then takes the user's character type from
+// the environment and asks for its code set, as Kestro must to show names in the user's encoding.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#ifdef REF_LOCALE
+#include <langinfo.h>
+
+#include <clocale>
+#endif
 #ifdef REF_TERMINFO
 #include <cstdlib>
 
@@ -31,6 +37,10 @@ int main(int argc, char** argv) {
 #ifdef REF_TERMINFO
   host::TerminfoEntry entry;
   if (!host::LoadTerminfoEntry(std::getenv("TERM"), entryBytes, entry)) return 1;
+#endif
+#ifdef REF_LOCALE
+  std::setlocale(LC_CTYPE, "");
+  if (nl_langinfo(CODESET) == nullptr) return 1;
 #endif
   const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
   if (file < 0) return 1;

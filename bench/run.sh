@@ -10,7 +10,8 @@ root=$(pwd)
 sh scripts/install-deps.sh build dialog strace time
 sh scripts/install-deps.sh hyperfine || echo "bench: no hyperfine; its section is left out"
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# The build uses JOBS jobs when it is set (make bench passes its own), else one per core.
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRO_BENCH=ON
 cmake --build build-bench -j "$jobs"
 
@@ -22,7 +23,9 @@ trap 'exit 130' INT TERM
 bin="$root/build-bench"
 set -- --kestro "$bin/kestro" --reference "$bin/bench/ref_screen" \
   --reference-shared "$bin/bench/ref_screen_shared" \
-  --reference-terminfo "$bin/bench/ref_screen_terminfo" --work "$work"
+  --reference-terminfo "$bin/bench/ref_screen_terminfo" \
+  --reference-locale "$bin/bench/ref_screen_locale" --reference-answer "$bin/bench/ref_answer" \
+  --work "$work"
 for tool in dialog strace; do
   path=$(command -v "$tool" || true)
   [ -n "$path" ] && set -- "$@" "--$tool" "$path"

@@ -5,7 +5,6 @@
 
 #include "console/render.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,10 +88,18 @@ int VisibleRows() { return renderer.terminalRows < state.rows ? renderer.termina
 
 ColourMode Mode() { return state.monochrome ? ColourMode::monochrome : renderer.colourMode; }
 
+// The digits by hand: snprintf would page in the whole formatted-output machinery of the C
+// library, and run it, for every parameter of every flush.
 void AppendNumber(int number) {
   char digits[12];
-  int length = std::snprintf(digits, sizeof digits, "%d", number);
-  renderer.out.append(digits, static_cast<std::size_t>(length));
+  std::size_t at = sizeof digits;
+  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (number < 0) digits[--at] = '-';
+  renderer.out.append(digits + at, sizeof digits - at);
 }
 
 void AppendParameter(bool& first, int number) {
@@ -382,8 +389,10 @@ bool ErasesWithBackground() {
 }
 
 // Where the rest of a row is blanks of one attribute that all need sending (or already
-// show), one erase-to-end-of-line does the work of many blanks.
-bool TryEraseRest(int column0, int row0) {
+// show), one erase-to-end-of-line does the work of many blanks. When the row's blanks fail the
+// test, `stop` is set to the column the test stopped at: a later start in that stretch, on a
+// blank of the same attribute, would stop there too and fail the same way.
+bool TryEraseRest(int column0, int row0, int& stop) {
   if (Mode() == ColourMode::monochrome || !ErasesWithBackground() ||
       renderer.terminalColumns != state.columns || ShownWideRight(column0, row0)) {
     return false;
@@ -396,11 +405,14 @@ bool TryEraseRest(int column0, int row0) {
   int toSend = 0;
   for (int column = column0; column < state.columns; ++column) {
     std::size_t index = IndexOf(column, row0);
+    stop = column;
     if (!(state.cells[index] == first)) return false;
     bool needs = NeedsSending(index);
     if (needs && renderer.changed[index] == 0) return false;  // unknown but not ours to paint
     if (needs) ++toSend;
   }
+  // Fewer than six to send here means fewer still from any later start.
+  stop = state.columns;
   if (toSend < 6) return false;
   CursorTo(column0, row0);
   SetPen(first);
@@ -456,6 +468,10 @@ void ComposeChanges() {
   int columns = VisibleColumns();
   for (int row0 = 0; row0 < rows; ++row0) {
     int column0 = 0;
+    // Where the last failed erase test of this row stopped, and the blank it started on: the
+    // cells before that column are unchanged since, so the test need not run there again.
+    int eraseStop = -1;
+    Cell eraseBlank{};
     while (column0 < columns) {
       std::size_t index = IndexOf(column0, row0);
       if (renderer.changed[index] == 0) {
@@ -467,7 +483,14 @@ void ComposeChanges() {
         ++column0;
         continue;
       }
-      if (TryEraseRest(column0, row0)) break;
+      if (column0 >= eraseStop || !(state.cells[index] == eraseBlank)) {
+        int stop = -1;
+        if (TryEraseRest(column0, row0, stop)) break;
+        if (stop >= 0) {
+          eraseStop = stop;
+          eraseBlank = state.cells[index];
+        }
+      }
       renderer.changed[index] = 0;
       // The right half of a wide character goes out with its left half.
       if (state.cells[index].wideRight && column0 > 0) {

@@ -179,9 +179,12 @@ void ArrangeInOrder(KeptNames& kept) {
 }  // namespace
 
 std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit) {
-  // The list grows as names are found: a small package costs little memory.
   names.clear();
   if (mask == nullptr || limit == 0) return 0;
+  // Room for the whole list at once: growing it would hold the old and the new copy together
+  // at the peak. Only the pages the names found are written to become resident, so a small
+  // package still costs little memory.
+  names.reserve(limit);
   FileName directory;
   if (!DirectoryOf(mask, directory)) return 0;
   const char* pattern = LastPathPart(mask);
@@ -192,6 +195,7 @@ std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std:
   const int directoryFd = dirfd(stream);
 
   KeptNames kept{names, {}, limit};
+  kept.order.reserve(limit);
   while (const dirent* entry = readdir(stream)) {
     const char* name = entry->d_name;
     // Names beginning with '.' are the hidden files, and "." and ".." besides.

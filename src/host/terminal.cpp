@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -333,13 +332,30 @@ void RestoreTerminal() {
   }
 }
 
+// Set at every flush: the digits by hand, as the renderer writes its own, keep the C library's
+// formatted output out of the program's pages.
 void SetParkRow(int row, int rows) {
   char* park = parkStrings[1 - parkInUse];
-  if (row < rows) {
-    std::snprintf(park, kParkCapacity, "\x1b[%dH", row + 1);
-  } else {
-    std::snprintf(park, kParkCapacity, "\x1b[%dH\r\n", rows);
+  const bool below = row >= rows;
+  const int number = below ? rows : row + 1;
+  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  char digits[12];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  std::size_t length = 0;
+  park[length++] = '\x1b';
+  park[length++] = '[';
+  if (number < 0) park[length++] = '-';
+  while (count > 0) park[length++] = digits[--count];
+  park[length++] = 'H';
+  if (below) {
+    park[length++] = '\r';
+    park[length++] = '\n';
   }
+  park[length] = '\0';
   parkInUse = 1 - parkInUse;
 }
 
