@@ -5,6 +5,7 @@
 
 #include "console/render.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -567,6 +568,8 @@ void SetColourMode(ColourMode mode) {
 }
 
 void MarkChanged(int column, int row) { renderer.changed[IndexOf(column - 1, row - 1)] = 1; }
+
+void MarkAllChanged() { std::fill(renderer.changed.begin(), renderer.changed.end(), 1); }
 
 void RenderScroll(std::uint8_t fillAttribute) {
   if (renderer.terminalRows != state.rows) {

@@ -15,6 +15,8 @@ void SetColourMode(ColourMode mode);
 void ResetRenderer();
 // A cell of the grid changed (1-based).
 void MarkChanged(int column, int row);
+// Every cell of the grid changed, as after a clear.
+void MarkAllChanged();
 // The grid is about to scroll up one row: the terminal scrolls too.
 void RenderScroll(std::uint8_t fillAttribute);
 void RenderBell();

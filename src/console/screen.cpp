@@ -3,6 +3,7 @@
 
 #include "console/screen.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,13 +113,8 @@ int ScreenRows() { return state.rows; }
 void InitConsole() { host::StartTerminal(); }
 
 static void FillGrid(std::uint8_t attribute) {
-  for (int row = 1; row <= state.rows; ++row) {
-    for (int column = 1; column <= state.columns; ++column) {
-      Cell& cell = CellAt(column, row);
-      cell = Cell{' ', attribute};
-      MarkChanged(column, row);
-    }
-  }
+  std::fill(state.cells.begin(), state.cells.end(), Cell{' ', attribute});
+  MarkAllChanged();
   state.cursorColumn = 1;
   state.cursorRow = 1;
 }
