@@ -262,6 +262,42 @@ bool MakeFixture(const Options& options, Fixture& fixture) {
          WriteFile(fixture.varied + "/vorlix.cnf", configuration);
 }
 
+// Kestro's start in a session of its own: the first frame, the menu items after the pause, and
+// one highlight move in the mask menu (Right), each a burst with the clock read around it.
+struct Opening {
+  bool spawned = false;
+  bool ok = false;
+  Burst frame, items, highlight;
+  std::int64_t startUs = 0, frameUs = 0, itemsUs = 0, highlightUs = 0, highlightEndUs = 0;
+};
+
+Opening OpenAndMoveHighlight(const bench::SpawnOptions& spawn, PtySession& session) {
+  Opening opening;
+  opening.startUs = bench::RealtimeUs();
+  if (!bench::Spawn(spawn, session)) return opening;
+  opening.spawned = true;
+  opening.frame = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  opening.frameUs = bench::RealtimeUs();
+  opening.items = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  opening.itemsUs = bench::RealtimeUs();
+  opening.highlightUs = bench::RealtimeUs();
+  bench::Send(session, bench::RightKey(session));
+  opening.highlight = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
+  opening.highlightEndUs = bench::RealtimeUs();
+  opening.ok = opening.frame.ok && opening.items.ok && opening.highlight.ok;
+  return opening;
+}
+
+// Ends a session; ending a traced program ends the tracer, with its log complete.
+void EndSession(PtySession& session, bool traced) {
+  if (traced) {
+    const pid_t child = bench::FindChild(session.pid);
+    if (child > 0) kill(child, SIGKILL);
+    bench::WaitExit(session, kLongWaitMs);
+  }
+  bench::Stop(session);
+}
+
 // The traced sessions: Kestro's first frame, menu items, a highlight move in the mask menu and
 // a line move in the file list; dialog's screen and highlight move. Without a tracer the bytes
 // come from the pty, where the terminal has turned each LF into CR LF. Either way Kestro's
@@ -275,17 +311,11 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   if (counts.traced) spawn = Traced(options, fixture.traceLog, spawn);
 
   PtySession session;
-  const std::int64_t startUs = bench::RealtimeUs();
-  if (!bench::Spawn(spawn, session)) return counts;
-  const Burst frame = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-  const std::int64_t frameUs = bench::RealtimeUs();
-  const Burst items = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-  const std::int64_t itemsUs = bench::RealtimeUs();
-
-  const std::int64_t highlightUs = bench::RealtimeUs();
-  bench::Send(session, bench::RightKey(session));
-  const Burst highlight = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-  const std::int64_t highlightEndUs = bench::RealtimeUs();
+  const Opening opening = OpenAndMoveHighlight(spawn, session);
+  if (!opening.spawned) return counts;
+  const Burst& frame = opening.frame;
+  const Burst& items = opening.items;
+  const Burst& highlight = opening.highlight;
 
   bench::Send(session, "8");
   bench::ReadUntilContains(session, kListMarker, highlight.offset + highlight.bytes, kLongWaitMs);
@@ -295,20 +325,14 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   const Burst line = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
   const std::int64_t lineEndUs = bench::RealtimeUs();
 
-  if (counts.traced) {
-    // Ending the traced program ends the tracer, with its log complete.
-    const pid_t traced = bench::FindChild(session.pid);
-    if (traced > 0) kill(traced, SIGKILL);
-    bench::WaitExit(session, kLongWaitMs);
-  }
-  bench::Stop(session);
+  EndSession(session, counts.traced);
 
   if (counts.traced) {
     std::vector<bench::WriteCall> calls;
     if (!bench::ReadWriteCalls(fixture.traceLog, calls)) counts.traced = false;
-    counts.firstFrame = bench::TallyWrites(calls, startUs, frameUs);
-    counts.menuItems = bench::TallyWrites(calls, frameUs, itemsUs);
-    counts.highlightMove = bench::TallyWrites(calls, highlightUs, highlightEndUs);
+    counts.firstFrame = bench::TallyWrites(calls, opening.startUs, opening.frameUs);
+    counts.menuItems = bench::TallyWrites(calls, opening.frameUs, opening.itemsUs);
+    counts.highlightMove = bench::TallyWrites(calls, opening.highlightUs, opening.highlightEndUs);
     counts.lineMove = bench::TallyWrites(calls, lineUs, lineEndUs);
   }
   if (!counts.traced) {
@@ -382,35 +406,23 @@ ModeWrites CountModeWrites(const Options& options, const Fixture& fixture,
   spawn.env = mode.env;
   if (counts.traced) spawn = Traced(options, fixture.traceLog, spawn);
   PtySession session;
-  const std::int64_t startUs = bench::RealtimeUs();
-  if (!bench::Spawn(spawn, session)) return counts;
-  const Burst frame = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-  const std::int64_t frameUs = bench::RealtimeUs();
-  const Burst items = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-  const std::int64_t highlightUs = bench::RealtimeUs();
-  bench::Send(session, bench::RightKey(session));
-  const Burst highlight = bench::ReadBurst(session, kQuietMs, kLongWaitMs);
-  const std::int64_t highlightEndUs = bench::RealtimeUs();
-  counts.ok = frame.ok && items.ok && highlight.ok;
-  if (counts.traced) {
-    const pid_t traced = bench::FindChild(session.pid);
-    if (traced > 0) kill(traced, SIGKILL);
-    bench::WaitExit(session, kLongWaitMs);
-  }
-  bench::Stop(session);
+  const Opening opening = OpenAndMoveHighlight(spawn, session);
+  if (!opening.spawned) return counts;
+  counts.ok = opening.ok;
+  EndSession(session, counts.traced);
   if (counts.traced) {
     std::vector<bench::WriteCall> calls;
     if (bench::ReadWriteCalls(fixture.traceLog, calls)) {
-      counts.firstFrame = bench::TallyWrites(calls, startUs, frameUs);
-      counts.highlightMove = bench::TallyWrites(calls, highlightUs, highlightEndUs);
+      counts.firstFrame = bench::TallyWrites(calls, opening.startUs, opening.frameUs);
+      counts.highlightMove = bench::TallyWrites(calls, opening.highlightUs, opening.highlightEndUs);
       return counts;
     }
     counts.traced = false;
   }
-  counts.firstFrame.bytes = static_cast<long long>(frame.bytes);
-  counts.firstFrame.calls = frame.reads;
-  counts.highlightMove.bytes = static_cast<long long>(highlight.bytes);
-  counts.highlightMove.calls = highlight.reads;
+  counts.firstFrame.bytes = static_cast<long long>(opening.frame.bytes);
+  counts.firstFrame.calls = opening.frame.reads;
+  counts.highlightMove.bytes = static_cast<long long>(opening.highlight.bytes);
+  counts.highlightMove.calls = opening.highlight.reads;
   return counts;
 }
 

@@ -48,17 +48,7 @@ void ShowCommand(const text::FixedText& command, int column) {
 }  // namespace
 
 void MainScreen() {
-  console::SetMenuColors({.itemFg = console::kBrightCyan,
-                          .itemBg = console::kBlue,
-                          .hotKeyFg = console::kBrightGreen,
-                          .hotKeyBg = console::kBlack,
-                          .selectedFg = console::kYellow,
-                          .selectedBg = console::kBrown,
-                          .listFrameFg = console::kYellow,
-                          .listFrameBg = console::kBlue,
-                          .hotKeySelects = true,
-                          .firstLetterHotKey = true,
-                          .shadow = true});
+  console::SetMenuColors(kMainScreenMenuColors);
   console::ClearScreen(console::kBrightWhite, console::kBlue);
   console::SetColors(console::kBrightCyan, console::kRed);
   PrintLine(3, 1, "  Kestro helps EDIT Branovex files without running Telix\\Branovex  ");

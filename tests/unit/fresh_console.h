@@ -6,22 +6,13 @@
 
 #include "console/console_state.h"
 #include "console/render.h"
+#include "front/main_screen.h"
 #include "host/locale.h"
 
 namespace unit_console {
 
 // The main screen's menu colours, which the pickers are tested in.
-constexpr console::MenuColors kMainScreenColours{.itemFg = console::kBrightCyan,
-                                                 .itemBg = console::kBlue,
-                                                 .hotKeyFg = console::kBrightGreen,
-                                                 .hotKeyBg = console::kBlack,
-                                                 .selectedFg = console::kYellow,
-                                                 .selectedBg = console::kBrown,
-                                                 .listFrameFg = console::kYellow,
-                                                 .listFrameBg = console::kBlue,
-                                                 .hotKeySelects = true,
-                                                 .firstLetterHotKey = true,
-                                                 .shadow = true};
+constexpr console::MenuColors kMainScreenColours = front::kMainScreenMenuColors;
 
 // A fresh grid of light grey blanks, the start state of the console, the mouse and the menu
 // settings, and a renderer that knows nothing of the terminal yet.
