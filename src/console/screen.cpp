@@ -9,7 +9,6 @@
 
 #include "console/console_state.h"
 #include "console/render.h"
-#include "host/locale.h"
 #include "host/terminal.h"
 
 namespace console {
@@ -94,7 +93,6 @@ void DetectScreen() {
   } else {
     SetTerminalSize(kMinColumns, kMinRows);
   }
-  host::ReadLocale();
   state.monochrome = NoColourWanted();
   SetColourMode(DetectColourMode());
   if (columns != state.columns || rows != state.rows || state.cells.empty()) {

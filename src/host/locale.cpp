@@ -1,3 +1,5 @@
+// The user's locale, read once: whether it is UTF-8, and how many cells a character takes.
+
 #include "host/locale.h"
 
 #include <clocale>
