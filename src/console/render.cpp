@@ -6,6 +6,8 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,9 @@
 namespace console {
 namespace {
 
-struct ShownCell {
-  Cell cell;
-  bool known = false;
-};
+// What the terminal shows of a cell it drew but nobody knows what (after a child program): a
+// character no name ever puts in the grid, so that it differs from every cell there.
+constexpr Cell kUnknownCell{' ', 0, false, false, 0xFFFFFFFF};
 
 // DOS colour order to ANSI order: blue and red, cyan and brown change places.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -59,8 +60,14 @@ struct LineDrawing {
   bool enabled = false;  // the enabling string went out since the terminal's state was last lost
 };
 
+// The UTF-8 of each code page 437 byte's glyph, looked up once instead of encoded per cell.
+struct Utf8Glyph {
+  char bytes[4];
+  std::uint8_t length = 0;
+};
+
 struct Renderer {
-  std::vector<ShownCell> shown;
+  std::vector<Cell> shown;  // kUnknownCell where the terminal's cell is not known
   std::vector<std::uint8_t> changed;
   std::string out;
   int terminalColumns = kMinColumns;
@@ -73,6 +80,8 @@ struct Renderer {
   bool eraseWithBackground = false;
   bool clearOutside = false;  // the terminal's cells beyond the grid wait to be cleared
   LineDrawing lineDrawing;
+  Utf8Glyph cp437Glyphs[256];
+  bool glyphsMade = false;
 };
 
 Renderer renderer;
@@ -101,6 +110,12 @@ void AppendNumber(int number) {
   } while (value != 0);
   if (number < 0) digits[--at] = '-';
   renderer.out.append(digits + at, sizeof digits - at);
+}
+
+// The two bytes that open a control sequence, without a strlen and a copy for each.
+void AppendIntroducer() {
+  renderer.out.push_back('\x1b');
+  renderer.out.push_back('[');
 }
 
 void AppendParameter(bool& first, int number) {
@@ -142,7 +157,7 @@ void SetPenColour(std::uint8_t attribute) {
   bool oldBlink = (renderer.pen.attribute & kBlinkBit) != 0;
   bool known = renderer.pen.known;
   bool first = true;
-  renderer.out += "\x1b[";
+  AppendIntroducer();
   if (!known) AppendParameter(first, 0);
   if (!known || foreground != oldForeground) AppendColour(first, foreground, false);
   if (!known || background != oldBackground) AppendColour(first, background, true);
@@ -175,7 +190,7 @@ void SetPenMono(std::uint8_t attribute, bool highlight) {
     return;
   }
   bool first = true;
-  renderer.out += "\x1b[";
+  AppendIntroducer();
   if (!known) AppendParameter(first, 0);
   auto flag = [&](bool on, bool was, int setCode, int clearCode) {
     if (on && (!known || !was)) AppendParameter(first, setCode);
@@ -188,13 +203,7 @@ void SetPenMono(std::uint8_t attribute, bool highlight) {
   renderer.out += 'm';
 }
 
-void SetPen(const Cell& cell) {
-  bool mono = Mode() == ColourMode::monochrome;
-  bool highlight = mono && cell.highlight;
-  if (renderer.pen.known && renderer.pen.attribute == cell.attribute &&
-      renderer.pen.highlight == highlight) {
-    return;
-  }
+void ChangePen(const Cell& cell, bool mono, bool highlight) {
   if (mono) {
     SetPenMono(cell.attribute, highlight);
   } else {
@@ -205,20 +214,30 @@ void SetPen(const Cell& cell) {
   renderer.pen.highlight = highlight;
 }
 
-void CursorTo(int column0, int row0) {
-  if (renderer.cursorRow == row0 && renderer.cursorColumn == column0) return;
+void SetPen(const Cell& cell) {
+  bool mono = Mode() == ColourMode::monochrome;
+  bool highlight = mono && cell.highlight;
+  if (renderer.pen.known && renderer.pen.attribute == cell.attribute &&
+      renderer.pen.highlight == highlight) {
+    return;
+  }
+  ChangePen(cell, mono, highlight);
+}
+
+void MoveTerminalCursor(int column0, int row0) {
   if (renderer.cursorRow == row0 && renderer.cursorColumn >= 0 && column0 > renderer.cursorColumn) {
     int gap = column0 - renderer.cursorColumn;
-    renderer.out += "\x1b[";
+    AppendIntroducer();
     if (gap > 1) AppendNumber(gap);
     renderer.out += 'C';
   } else if (column0 == 0 && renderer.cursorRow >= 0 && renderer.cursorColumn >= 0 &&
              row0 == renderer.cursorRow + 1) {
-    renderer.out += "\r\n";
+    renderer.out.push_back('\r');
+    renderer.out.push_back('\n');
   } else if (column0 == 0 && renderer.cursorColumn >= 0 && row0 == renderer.cursorRow) {
     renderer.out += '\r';
   } else {
-    renderer.out += "\x1b[";
+    AppendIntroducer();
     if (row0 > 0 || column0 > 0) AppendNumber(row0 + 1);
     if (column0 > 0) {
       renderer.out += ';';
@@ -228,6 +247,11 @@ void CursorTo(int column0, int row0) {
   }
   renderer.cursorColumn = column0;
   renderer.cursorRow = row0;
+}
+
+void CursorTo(int column0, int row0) {
+  if (renderer.cursorRow == row0 && renderer.cursorColumn == column0) return;
+  MoveTerminalCursor(column0, row0);
 }
 
 void AdvanceTerminalCursor() {
@@ -315,10 +339,21 @@ void AppendGlyph(const Cell& cell) {
     AppendGlyphWithoutUtf8(cell);
     return;
   }
-  char glyph[4];
-  std::size_t length = cell.unicode != 0 ? host::EncodeUtf8(cell.unicode, glyph)
-                                         : host::Cp437ToUtf8(cell.character, glyph);
-  renderer.out.append(glyph, length);
+  if (cell.unicode != 0) {
+    char glyph[4];
+    renderer.out.append(glyph, host::EncodeUtf8(cell.unicode, glyph));
+    return;
+  }
+  if (!renderer.glyphsMade) {
+    for (int byte = 0; byte < 256; ++byte) {
+      Utf8Glyph& glyph = renderer.cp437Glyphs[byte];
+      glyph.length = static_cast<std::uint8_t>(
+          host::Cp437ToUtf8(static_cast<unsigned char>(byte), glyph.bytes));
+    }
+    renderer.glyphsMade = true;
+  }
+  const Utf8Glyph& glyph = renderer.cp437Glyphs[cell.character];
+  for (std::uint8_t i = 0; i < glyph.length; ++i) renderer.out.push_back(glyph.bytes[i]);
 }
 
 bool IsWideLeft(const std::vector<Cell>& cells, int column0, int row0) {
@@ -326,15 +361,14 @@ bool IsWideLeft(const std::vector<Cell>& cells, int column0, int row0) {
 }
 
 bool ShownWideRight(int column0, int row0) {
-  const ShownCell& shown = renderer.shown[IndexOf(column0, row0)];
-  return shown.known && shown.cell.wideRight;
+  return renderer.shown[IndexOf(column0, row0)].wideRight;
 }
 
 // The terminal blanked a cell (the other half of a wide character written over): it must be
 // sent again.
 void LoseShownCell(int column0, int row0) {
   std::size_t index = IndexOf(column0, row0);
-  renderer.shown[index].known = false;
+  renderer.shown[index] = kUnknownCell;
   renderer.changed[index] = 1;
 }
 
@@ -361,24 +395,27 @@ int SendCell(int column0, int row0) {
   } else {
     AppendGlyph(cell);
   }
-  renderer.shown[index] = ShownCell{cell, true};
+  renderer.shown[index] = cell;
   AdvanceTerminalCursor();
   if (wide) {
-    renderer.shown[index + 1] = ShownCell{state.cells[index + 1], true};
+    renderer.shown[index + 1] = state.cells[index + 1];
     renderer.changed[index + 1] = 0;
     if (renderer.cursorColumn >= 0) AdvanceTerminalCursor();
   }
   return next;
 }
 
-// Whether the terminal shows the cell otherwise than the grid holds it.
+// Whether the terminal shows the cell otherwise than the grid holds it (an unknown cell always
+// differs).
+// A colour terminal does not show the highlight flag (the colours already mark the item); a
+// monochrome one shows it as reverse video.
+constexpr std::uint64_t kHighlightBits = std::bit_cast<std::uint64_t>(Cell{0, 0, true}) * 0xFF;
+
 bool NeedsSending(std::size_t index) {
-  const ShownCell& shown = renderer.shown[index];
-  const Cell& cell = state.cells[index];
-  if (!shown.known) return true;
-  if (Mode() == ColourMode::monochrome) return !(shown.cell == cell);
-  return shown.cell.character != cell.character || shown.cell.attribute != cell.attribute ||
-         shown.cell.unicode != cell.unicode || shown.cell.wideRight != cell.wideRight;
+  std::uint64_t differ = std::bit_cast<std::uint64_t>(renderer.shown[index]) ^
+                         std::bit_cast<std::uint64_t>(state.cells[index]);
+  if (Mode() != ColourMode::monochrome) differ &= ~kHighlightBits;
+  return differ != 0;
 }
 
 bool ErasesWithBackground() {
@@ -420,7 +457,7 @@ bool TryEraseRest(int column0, int row0, int& stop) {
   renderer.out += "\x1b[K";
   for (int column = column0; column < state.columns; ++column) {
     std::size_t index = IndexOf(column, row0);
-    renderer.shown[index] = ShownCell{first, true};
+    renderer.shown[index] = first;
     renderer.changed[index] = 0;
   }
   return true;
@@ -525,9 +562,9 @@ int LastDrawnRow() {
   int columns = VisibleColumns();
   for (int row0 = rows - 1; row0 >= 0; --row0) {
     for (int column0 = 0; column0 < columns; ++column0) {
-      const ShownCell& shown = renderer.shown[IndexOf(column0, row0)];
-      if (!shown.known || shown.cell.character != ' ' || shown.cell.unicode != 0 ||
-          ((shown.cell.attribute >> 4) & 0x07) != 0) {
+      const Cell& shown = renderer.shown[IndexOf(column0, row0)];
+      // An unknown cell counts as drawn (its unicode is not 0).
+      if (shown.character != ' ' || shown.unicode != 0 || ((shown.attribute >> 4) & 0x07) != 0) {
         return row0 + 1;
       }
     }
@@ -556,7 +593,7 @@ void ForgetTerminalState() {
 
 void ResetRenderer() {
   std::size_t count = state.cells.size();
-  renderer.shown.assign(count, ShownCell{});
+  renderer.shown.assign(count, kUnknownCell);
   renderer.changed.assign(count, 0);
   if (renderer.out.capacity() < 8192) renderer.out.reserve(8192);
   ForgetTerminalState();
@@ -593,7 +630,7 @@ void RenderScroll(std::uint8_t fillAttribute) {
   bool filled = ErasesWithBackground() && Mode() != ColourMode::monochrome;
   for (int column0 = 0; column0 < state.columns; ++column0) {
     std::size_t index = IndexOf(column0, lastRow0);
-    renderer.shown[index] = ShownCell{Cell{' ', fillAttribute}, filled};
+    renderer.shown[index] = filled ? Cell{' ', fillAttribute} : kUnknownCell;
     renderer.changed[index] = filled ? 0 : 1;
   }
 }
@@ -623,13 +660,13 @@ void PrepareTerminalForChild() {
 }
 
 void ForgetTerminalContents() {
-  for (auto& cell : renderer.shown) cell.known = false;
+  std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 0;
   ForgetTerminalState();
 }
 
 void RepaintAll() {
-  for (auto& cell : renderer.shown) cell.known = false;
+  std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 1;
   renderer.clearOutside = true;
   ForgetTerminalState();

@@ -2,6 +2,7 @@
 // pairs and the drawing operations the front end builds every screen with.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "text/fixed_text.h"
@@ -21,19 +22,24 @@ enum Colour : int {
   kBrightWhite,
 };
 
+// Eight bytes without padding, so that the grid of a screen takes few pages and two cells
+// compare as one word.
 struct Cell {
   std::uint8_t character = ' ';
   std::uint8_t attribute = kPlainAttribute;  // background x 16 + foreground, + 128 blinking
   // The highlighted item of a menu or line of the list: shown in reverse video where the
   // terminal has no colours, so that the selection can be seen.
   bool highlight = false;
+  // The right half of the wide character in the cell to the left; it shows nothing itself.
+  bool wideRight = false;
   // A character of a file name shown in the user's encoding instead of `character` (0: the cell
   // shows its code page 437 byte).
   char32_t unicode = 0;
-  // The right half of the wide character in the cell to the left; it shows nothing itself.
-  bool wideRight = false;
-  bool operator==(const Cell&) const = default;
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
 };
+static_assert(sizeof(Cell) == sizeof(std::uint64_t), "a cell has no padding bytes");
 
 std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
 Cell& CellAt(int column, int row);  // 1-based, inside the grid

@@ -15,9 +15,7 @@ int ProgramEntry(int argc, char** argv) {
   std::set_new_handler(AllocationFailure);
   if (const CommandLineEnd end = HandleCommandLine(argc, argv); end.ends) return end.exitCode;
   text::SetProgramArguments(argc, argv);
-  char path[text::kMaxPieceLength + 1];  // %0 gives at most a value's 121 characters anyway
-  host::ProgramPath(path, sizeof path);
-  text::SetProgramPath(path);
+  text::SetProgramPathFinder(host::ProgramPath);
   // Nothing to give back on this system: the tools get their own processes.
   console::DetectScreen();
   console::InitConsole();

@@ -12,6 +12,7 @@ constexpr int kArgumentWords = 9;  // %1 to %9
 // value gives are kept.
 char programWords[kArgumentWords][kMaxPieceLength + 1] = {};
 char programPath[kMaxPieceLength + 1] = {};
+ProgramPathFinder programPathFinder = nullptr;
 
 void KeepCopy(char* copy, const char* source) {
   std::size_t i = 0;
@@ -41,6 +42,15 @@ void PutValue(Output& out, const char* value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+const char* ProgramPathValue() {
+  if (programPathFinder != nullptr) {
+    // The finder zero-ends what it writes, and gives an empty path when it finds none.
+    programPathFinder(programPath, sizeof programPath);
+    programPathFinder = nullptr;
+  }
+  return programPath;
+}
+
 // Expands the reference that starts with the '%' at in[i] and moves i past it; false when the
 // reference ends the whole text.
 bool ExpandReference(const char* in, std::size_t end, std::size_t& i, Output& out) {
@@ -55,7 +65,7 @@ bool ExpandReference(const char* in, std::size_t end, std::size_t& i, Output& ou
     return true;
   }
   if (IsDigit(next)) {
-    PutValue(out, next == '0' ? programPath : programWords[next - '1']);
+    PutValue(out, next == '0' ? ProgramPathValue() : programWords[next - '1']);
     i += 2;
     return true;
   }
@@ -113,7 +123,12 @@ void SetProgramArguments(int argc, char** argv) {
   }
 }
 
-void SetProgramPath(const char* path) { KeepCopy(programPath, path); }
+void SetProgramPathFinder(ProgramPathFinder finder) { programPathFinder = finder; }
+
+void SetProgramPath(const char* path) {
+  programPathFinder = nullptr;
+  KeepCopy(programPath, path);
+}
 
 FixedText ExpandText(const FixedText& source, TildeRule rule) {
   const char* in = source.chars;

@@ -2,6 +2,7 @@
 // 121, 127 and 128 character limits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -157,6 +158,31 @@ TEST_F(TextTest, ProgramPathAndWords) {
   text::SetProgramPath(nullptr);
   EXPECT_EQ(Expand("%1", TildeRule::resolved), "");
   EXPECT_EQ(Expand("%0", TildeRule::resolved), "");
+}
+
+// The start-up hands in the way to find the program's path; it runs at the first %0 only, once.
+int pathFinderCalls = 0;
+bool FindTestPath(char* buffer, std::size_t capacity) {
+  ++pathFinderCalls;
+  std::snprintf(buffer, capacity, "/usr/bin/kestro");
+  return true;
+}
+
+TEST_F(TextTest, ProgramPathIsFoundAtItsFirstUseOnly) {
+  pathFinderCalls = 0;
+  text::SetProgramPathFinder(FindTestPath);
+  Expand("%1 %9 %% ~0", TildeRule::resolved);
+  EXPECT_EQ(pathFinderCalls, 0);
+  EXPECT_EQ(Expand("[%0]", TildeRule::resolved), "[/usr/bin/kestro]");
+  EXPECT_EQ(Expand("%0 %0", TildeRule::resolved), "/usr/bin/kestro /usr/bin/kestro");
+  EXPECT_EQ(pathFinderCalls, 1);
+
+  // A path set outright replaces a finder that has not run yet.
+  text::SetProgramPathFinder(FindTestPath);
+  text::SetProgramPath("/opt/kestro");
+  EXPECT_EQ(Expand("%0", TildeRule::resolved), "/opt/kestro");
+  EXPECT_EQ(pathFinderCalls, 1);
+  text::SetProgramPath(nullptr);
 }
 
 TEST_F(TextTest, ExpansionStopsAt128Characters) {
