@@ -52,6 +52,7 @@ constexpr char kTitleMarker[] = "Kestro";     // the main screen's title
 constexpr char kListMarker[] = "vorlix.cnf";  // a name in the small directory's list
 constexpr char kPromptMarker[] = "menu----";  // the end of the row-25 prompt
 constexpr char kDialogMarker[] = "Cancel";    // dialog's last button
+constexpr char kVersionMarker[] = "kestro ";  // the line of kestro --version
 
 struct Options {
   std::string kestro;
@@ -469,7 +470,8 @@ struct StartRun {
   bench::ProcSample memory;
 };
 
-StartRun TimeStart(const bench::SpawnOptions& spawn, const char* marker, bool secondBurst) {
+StartRun TimeStart(const bench::SpawnOptions& spawn, const char* marker, bool secondBurst,
+                   bool ends = false) {
   StartRun run;
   PtySession session;
   if (!bench::Spawn(spawn, session)) return run;
@@ -485,8 +487,11 @@ StartRun TimeStart(const bench::SpawnOptions& spawn, const char* marker, bool se
   } else {
     run.ok = run.ok && Contains(session, marker, first.offset);
   }
-  run.memory = bench::SampleProcess(session.pid);
-  run.ok = run.ok && run.memory.ok;
+  // A program that ends by itself after its output leaves no memory to sample.
+  if (!ends) {
+    run.memory = bench::SampleProcess(session.pid);
+    run.ok = run.ok && run.memory.ok;
+  }
   bench::Stop(session);
   return run;
 }
@@ -517,7 +522,7 @@ std::string MemoryText(const MemoryMedians& memory) {
 void MeasureStart(const Options& options, const Fixture& fixture, Report& report) {
   Progress("start-up and memory at the first screen");
   std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, floorLocale,
-      dialog;
+      kestroVersion, dialog;
   std::vector<bench::ProcSample> kestroMemory, floorMemory, terminfoMemory, dialogMemory;
   bool ok = true;
   const int runs = StartRuns(options);
@@ -542,6 +547,13 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
     run = TimeStart(Floor(options.referenceLocale, fixture), kMenuMarker, false);
     ok = ok && run.ok;
     if (kept) floorLocale.push_back(run.firstMs);
+    // Kestro's whole binary loaded and started, answering one line without touching the
+    // terminal: what its size and its libraries cost before any work of its own.
+    bench::SpawnOptions version = KestroIn(options, fixture.small);
+    version.argv.push_back("--version");
+    run = TimeStart(version, kVersionMarker, false, true);
+    ok = ok && run.ok;
+    if (kept) kestroVersion.push_back(run.firstMs);
     if (!options.dialog.empty()) {
       run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
       ok = ok && run.ok;
@@ -560,16 +572,22 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   const std::string pause = "The menu items came " + Ms(readyMs - frameMs) +
                             " after the first frame: the pause of three clock ticks the main " +
                             "screen waits before it draws them.";
-  // Where the gap to the floor goes: the floors that also read the terminfo entry with Kestro's
-  // own reader and then set the locale, as Kestro must before its first frame, take their
-  // shares; what is left is Kestro's own start-up and its larger binary.
+  // Where the gap to the floor goes: the floor that also reads the terminfo entry with Kestro's
+  // own reader, as Kestro must before its first frame to learn the colours, takes its share;
+  // Kestro's own binary started for --version takes the share of its size and its libraries;
+  // what is left is Kestro's own work up to its first frame. Kestro reads the locale after the
+  // first frame, so the floor that sets it before its screen shows what that would cost.
+  const double versionMs = bench::Median(kestroVersion);
+  const double loadMs = versionMs - floorMs;
   const std::string terminfoShare =
       "Of the " + Ms(frameMs - floorMs) + " over the floor, " + Ms(terminfoMs - floorMs) +
-      " went to finding and reading the terminfo entry (the floor with terminfo), " +
-      Ms(localeMs - terminfoMs) + " more to setting the locale's character type and reading " +
-      "its code set (the floor with terminfo and locale); the rest, " + Ms(frameMs - localeMs) +
-      ", is Kestro's own start-up and its larger binary.";
-
+      " went to finding and reading the terminfo entry (the floor with terminfo), " + Ms(loadMs) +
+      " to starting Kestro's larger binary with its libraries (kestro --version, which ends "
+      "after one line, against the floor); the rest, " + Ms(frameMs - terminfoMs - loadMs) +
+      ", is Kestro's own work up to its first frame. Kestro reads the locale after its first "
+      "frame, in the pause before the menu items: set before the screen, it would cost " +
+      Ms(localeMs - terminfoMs) + " more (the floor with terminfo and locale, " +
+      Ratio(localeMs, floorMs) + " of the floor).";
   report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
                          Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.2x floor",
                          YesNo(frameMs <= 1.2 * floorMs), terminfoShare});
@@ -591,10 +609,13 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   report.rows.push_back({"Start to first frame against the floor with terminfo", Ms(frameMs),
                          Ms(terminfoMs) + " (floor + terminfo reader)", Ratio(frameMs, terminfoMs), "—",
                          "—", ""});
-  report.rows.push_back({"Start to first frame against the floor with terminfo and locale",
+  report.rows.push_back({"Start to first frame against the floor with terminfo and locale (set before the screen)",
                          Ms(frameMs),
                          Ms(localeMs) + " (floor + terminfo reader + setlocale, nl_langinfo)",
                          Ratio(frameMs, localeMs), "—", "—", ""});
+  report.rows.push_back({"Kestro started with --version (one line, no terminal work) against the floor",
+                         Ms(versionMs), Ms(floorMs) + " (floor)", Ratio(versionMs, floorMs), "—",
+                         "—", ""});
   const double sharedMs = bench::Median(floorShared);
   report.rows.push_back({"Floor start-up, shared C++ runtime against static (not Kestro)",
                          Ms(sharedMs) + " (shared)", Ms(floorMs) + " (static)",
@@ -1205,7 +1226,10 @@ void PrintReport(const Options& options, const WriteCounts& counts, const Report
   std::printf(
       "- The floor is a minimal C++ program that writes Kestro's complete main screen "
       "(%lld bytes, captured in this run) with one write() and blocks in read(), linked "
-      "with the static C++ runtime as Kestro is.\n",
+      "with the static C++ runtime as Kestro is. Each start-up round also runs the floor "
+      "that first reads the terminfo entry with Kestro's reader, the one that then also sets "
+      "the locale, and Kestro itself with --version (timed to its one line, after which it "
+      "ends): each adds one part of what Kestro does before its first frame.\n",
       counts.firstFrame.bytes + counts.menuItems.bytes);
   std::printf(
       "- %s\n",

@@ -128,6 +128,9 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
     if (ready()) return true;
     if (hasDeadline && source.now() >= deadline) return false;
     Flush();
+    // The locale is read once the first frame is out; another encoding than its name promised
+    // sends the screen again before the wait.
+    if (SettleEncoding()) Flush();
     host::Clock::time_point wake = deadline;
     bool timed = hasDeadline;
     host::Clock::time_point pending;

@@ -82,6 +82,8 @@ struct Renderer {
   LineDrawing lineDrawing;
   Utf8Glyph cp437Glyphs[256];
   bool glyphsMade = false;
+  bool drawnInUtf8 = false;  // the encoding of what went out so far
+  bool drawnYet = false;
 };
 
 Renderer renderer;
@@ -97,6 +99,12 @@ int VisibleColumns() {
 int VisibleRows() { return renderer.terminalRows < state.rows ? renderer.terminalRows : state.rows; }
 
 ColourMode Mode() { return state.monochrome ? ColourMode::monochrome : renderer.colourMode; }
+
+// The encoding the screen goes out in: the locale's once it has been read, until then the one
+// its name promises, so that the first frame need not wait for the locale's files.
+bool ScreenInUtf8() {
+  return host::LocaleRead() ? host::LocaleIsUtf8() : host::EnvironmentLocaleSaysUtf8();
+}
 
 // The digits by hand: snprintf would page in the whole formatted-output machinery of the C
 // library, and run it, for every parameter of every flush.
@@ -334,8 +342,18 @@ void AppendGlyphWithoutUtf8(const Cell& cell) {
   renderer.out += host::Cp437LookAlike(cell.character);
 }
 
+void MakeGlyphTable() {
+  if (renderer.glyphsMade) return;
+  for (int byte = 0; byte < 256; ++byte) {
+    Utf8Glyph& glyph = renderer.cp437Glyphs[byte];
+    glyph.length = static_cast<std::uint8_t>(
+        host::Cp437ToUtf8(static_cast<unsigned char>(byte), glyph.bytes));
+  }
+  renderer.glyphsMade = true;
+}
+
 void AppendGlyph(const Cell& cell) {
-  if (!host::LocaleIsUtf8()) {
+  if (!renderer.drawnInUtf8) {
     AppendGlyphWithoutUtf8(cell);
     return;
   }
@@ -344,14 +362,7 @@ void AppendGlyph(const Cell& cell) {
     renderer.out.append(glyph, host::EncodeUtf8(cell.unicode, glyph));
     return;
   }
-  if (!renderer.glyphsMade) {
-    for (int byte = 0; byte < 256; ++byte) {
-      Utf8Glyph& glyph = renderer.cp437Glyphs[byte];
-      glyph.length = static_cast<std::uint8_t>(
-          host::Cp437ToUtf8(static_cast<unsigned char>(byte), glyph.bytes));
-    }
-    renderer.glyphsMade = true;
-  }
+  MakeGlyphTable();
   const Utf8Glyph& glyph = renderer.cp437Glyphs[cell.character];
   for (std::uint8_t i = 0; i < glyph.length; ++i) renderer.out.push_back(glyph.bytes[i]);
 }
@@ -416,6 +427,34 @@ bool NeedsSending(std::size_t index) {
                          std::bit_cast<std::uint64_t>(state.cells[index]);
   if (Mode() != ColourMode::monochrome) differ &= ~kHighlightBits;
   return differ != 0;
+}
+
+// The cells after one just sent that go out as glyphs alone: changed, shown otherwise, in the
+// pen already set, at the terminal's cursor, no blank (a blank may start an erase) and nothing
+// wide on either side. Each is what SendCell would send for it, without its checks; the first
+// cell that is not so is left to the usual path. Returns the column to go on from.
+int SendPlainRun(int column0, int row0, int columns) {
+  const bool mono = Mode() == ColourMode::monochrome;
+  const std::size_t rowStart = IndexOf(0, row0);
+  while (renderer.pen.known && column0 < columns && renderer.cursorRow == row0 &&
+         renderer.cursorColumn == column0) {
+    const std::size_t index = rowStart + static_cast<std::size_t>(column0);
+    const Cell& cell = state.cells[index];
+    if (renderer.changed[index] == 0 || cell.character == ' ' || cell.unicode != 0 ||
+        cell.wideRight || cell.attribute != renderer.pen.attribute ||
+        (mono && cell.highlight) != renderer.pen.highlight || renderer.shown[index].wideRight ||
+        (column0 + 1 < state.columns && renderer.shown[index + 1].wideRight) ||
+        !NeedsSending(index)) {
+      break;
+    }
+    renderer.changed[index] = 0;
+    const Utf8Glyph& glyph = renderer.cp437Glyphs[cell.character];
+    for (std::uint8_t i = 0; i < glyph.length; ++i) renderer.out.push_back(glyph.bytes[i]);
+    renderer.shown[index] = cell;
+    AdvanceTerminalCursor();
+    ++column0;
+  }
+  return column0;
 }
 
 bool ErasesWithBackground() {
@@ -504,6 +543,17 @@ void ComposeChanges() {
   if (renderer.clearOutside) ClearOutsideGrid();
   int rows = VisibleRows();
   int columns = VisibleColumns();
+  const bool utf8 = ScreenInUtf8();
+  if (renderer.drawnYet && utf8 != renderer.drawnInUtf8) {
+    // What the terminal shows came in the other encoding: all of it goes out again.
+    std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
+    std::fill(renderer.changed.begin(), renderer.changed.end(), 1);
+  }
+  renderer.drawnInUtf8 = utf8;
+  renderer.drawnYet = true;
+  // Runs of glyphs need the UTF-8 table; without UTF-8 each glyph may switch character sets.
+  const bool plainRuns = utf8;
+  if (plainRuns) MakeGlyphTable();
   for (int row0 = 0; row0 < rows; ++row0) {
     int column0 = 0;
     // Where the last failed erase test of this row stopped, and the blank it started on: the
@@ -536,6 +586,7 @@ void ComposeChanges() {
         renderer.changed[IndexOf(column0, row0)] = 0;
       }
       column0 = SendCell(column0, row0);
+      if (plainRuns) column0 = SendPlainRun(column0, row0, columns);
     }
   }
   LeaveLineDrawing();
@@ -643,6 +694,12 @@ void RenderBell() {
 void RenderMouseReporting(bool on) {
   ComposeChanges();
   renderer.out += host::SwitchMode(host::TerminalMode::mouseReporting, on);
+}
+
+bool SettleEncoding() {
+  if (host::LocaleRead()) return false;
+  host::ReadLocale();
+  return renderer.drawnYet && host::LocaleIsUtf8() != renderer.drawnInUtf8;
 }
 
 void Flush() {

@@ -24,6 +24,10 @@ void RenderBell();
 void RenderMouseReporting(bool on);
 // Sends everything queued and the changed cells, in one write.
 void Flush();
+// The screen is drawn in the encoding the locale's name promises until the locale has been
+// read; that read waits for the program's first wait for input, after the first frame. True
+// when the read found another encoding, so that the next flush sends everything again.
+bool SettleEncoding();
 // Sends what is queued and shows the cursor, for a child program to take over.
 void PrepareTerminalForChild();
 // A child program drew on the terminal: what it shows is unknown, but nothing is repainted;

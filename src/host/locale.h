@@ -8,6 +8,15 @@ namespace host {
 // encoding is UTF-8. Read again on every call; the first use of LocaleIsUtf8 reads it too.
 void ReadLocale();
 bool LocaleIsUtf8();
+// Whether the locale has been read yet.
+bool LocaleRead();
+
+// What the locale's name says without reading the locale: true when its code set (after the
+// '.', before any '@') is UTF-8 in any spelling. The locale read can still say otherwise, when
+// no such locale is installed.
+bool LocaleNameSaysUtf8(const char* name);
+// The same for the locale the environment names for the character type.
+bool EnvironmentLocaleSaysUtf8();
 
 // The cells the character takes in the user's locale: 1 or 2, 0 for a combining mark or another
 // character of no width, -1 for one that cannot be shown.

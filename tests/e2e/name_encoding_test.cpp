@@ -188,4 +188,66 @@ TEST(NonUtf8Locale, FramesAreLinesAndNameBytesAboveAsciiAreQuestionMarks) {
   EXPECT_TRUE(arg == "caf\xc3\xa9.txt" || arg == "./caf\xc3\xa9.txt") << arg;
 }
 
+// The first frame goes out in the encoding the locale's name promises; the locale itself is read
+// after it. A UTF-8 name of a locale that is not installed gives the C locale: the whole screen
+// is sent again through the line-drawing set, and names follow the locale that was read, so that
+// the screen ends as under LC_ALL=C (on this UTF-8 terminal both encodings show the same lines,
+// so the bytes tell the frame sent again).
+TEST(NonUtf8Locale, APromiseOfUtf8ThatTheLocaleBreaksIsMendedAtOnce) {
+  e2e::Package package;
+  MakePackage(package);
+  package.dir.Write("caf\xc3\xa9.txt", "data\r\n");
+  std::u32string screens[2];
+  const char* locales[2] = {"xx_NONE.UTF-8", "C"};
+  for (int run = 0; run < 2; ++run) {
+    e2e::RunOptions options = package.Options();
+    options.env.push_back({"LC_ALL", locales[run]});
+    e2e::Session session;
+    ASSERT_TRUE(session.Start(options)) << session.LastError();
+    ASSERT_TRUE(OpenQuietList(session, "2"));
+    const std::string& output = session.Output();
+    const std::size_t lineSet = output.find("\x1b(0");
+    ASSERT_NE(lineSet, std::string::npos) << locales[run] << ": no line drawing sent";
+    if (run == 0) {
+      std::size_t firstHigh = 0;
+      while (firstHigh < output.size() && static_cast<unsigned char>(output[firstHigh]) < 0x80) {
+        ++firstHigh;
+      }
+      EXPECT_LT(firstHigh, lineSet) << "the first frame was not in UTF-8";
+      // The title went out twice: in the first frame, and in the frame sent again.
+      const std::size_t title = output.find("Kestro helps");
+      ASSERT_NE(title, std::string::npos);
+      EXPECT_NE(output.find("Kestro helps", title + 1), std::string::npos) << "not sent again";
+      EXPECT_EQ(e2e::CellChar(session.Cell(2, 6)), U'┌') << session.ScreenText();
+      EXPECT_NE(RowShowing(session, U"caf??.txt"), 0) << session.ScreenText();
+    }
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        screens[run] += e2e::CellChar(session.Cell(column, row));
+      }
+    }
+  }
+  EXPECT_TRUE(screens[0] == screens[1]) << "the mended screen differs from the C locale's";
+}
+
+// Where the locale keeps the promise of its name the first frame is the only one: the locale
+// read after it changes nothing.
+TEST(Utf8Names, TheFirstFrameIsNotSentTwice) {
+  e2e::Package package;
+  MakePackage(package);
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"LC_ALL", "C.UTF-8"});
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  const std::string& output = session.Output();
+  std::size_t titles = 0;
+  for (std::size_t at = output.find("Kestro helps"); at != std::string::npos;
+       at = output.find("Kestro helps", at + 1)) {
+    ++titles;
+  }
+  EXPECT_EQ(titles, 1u);
+}
+
 }  // namespace

@@ -27,6 +27,22 @@ bool Capture(const char* bytes, std::size_t count) {
   return true;
 }
 
+// What a locale's name promises of its code set, before the locale is read.
+TEST(LocaleName, SaysUtf8ByItsCodeSetInAnySpelling) {
+  const struct {
+    const char* name;
+    bool utf8;
+  } cases[] = {
+      {"C.UTF-8", true},          {"en_US.UTF-8", true},        {"en_US.utf8", true},
+      {"de_DE.UTF-8@euro", true}, {"sr_RS.utf-8@latin", true},  {"xx.Utf_8", true},
+      {"C", false},               {"POSIX", false},             {"", false},
+      {"en_US", false},           {"en_US.ISO-8859-1", false},  {"ja_JP.eucJP", false},
+      {"en_US@utf8", false},      {"en_US.UTF-88", false},      {"en_US.UTF-8-MAC-LONGER", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::LocaleNameSaysUtf8(c.name), c.utf8) << c.name;
+  EXPECT_FALSE(host::LocaleNameSaysUtf8(nullptr));
+}
+
 // Runs with the named locale, and puts the colour mode and the locale back afterwards.
 class InLocale : public testing::Test {
  protected:
