@@ -537,6 +537,14 @@ void ClearOutsideGrid() {
   }
 }
 
+void ForgetTerminalState() {
+  renderer.lineDrawing.on = false;
+  renderer.lineDrawing.enabled = false;
+  renderer.pen.known = false;
+  renderer.cursorColumn = -1;
+  renderer.cursorRow = -1;
+}
+
 // Appends the changed cells to the output buffer. The terminal is left in its usual character
 // set after every batch, so that nothing else ever writes in line-drawing letters.
 void ComposeChanges() {
@@ -545,9 +553,13 @@ void ComposeChanges() {
   int columns = VisibleColumns();
   const bool utf8 = ScreenInUtf8();
   if (renderer.drawnYet && utf8 != renderer.drawnInUtf8) {
-    // What the terminal shows came in the other encoding: all of it goes out again.
+    // What the terminal shows came in the other encoding: all of it goes out again. A terminal
+    // that reads single bytes took some of UTF-8's as C1 controls; a string terminator ends any
+    // string one of them opened, and the pen and the cursor are set afresh.
     std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
     std::fill(renderer.changed.begin(), renderer.changed.end(), 1);
+    ForgetTerminalState();
+    renderer.out += "\x1b\\";
   }
   renderer.drawnInUtf8 = utf8;
   renderer.drawnYet = true;
@@ -632,13 +644,6 @@ void WritePending() {
   renderer.out.clear();
 }
 
-void ForgetTerminalState() {
-  renderer.lineDrawing.on = false;
-  renderer.lineDrawing.enabled = false;
-  renderer.pen.known = false;
-  renderer.cursorColumn = -1;
-  renderer.cursorRow = -1;
-}
 
 }  // namespace
 

@@ -197,11 +197,16 @@ TEST(NonUtf8Locale, APromiseOfUtf8ThatTheLocaleBreaksIsMendedAtOnce) {
   e2e::Package package;
   MakePackage(package);
   package.dir.Write("caf\xc3\xa9.txt", "data\r\n");
+  // On a UTF-8 terminal, and on one that reads single bytes and takes some of the first frame's
+  // as C1 controls.
+  for (const bool utf8Terminal : {true, false}) {
+  SCOPED_TRACE(utf8Terminal ? "UTF-8 terminal" : "single-byte terminal");
   std::u32string screens[2];
   const char* locales[2] = {"xx_NONE.UTF-8", "C"};
   for (int run = 0; run < 2; ++run) {
     e2e::RunOptions options = package.Options();
     options.env.push_back({"LC_ALL", locales[run]});
+    options.utf8Terminal = utf8Terminal;
     e2e::Session session;
     ASSERT_TRUE(session.Start(options)) << session.LastError();
     ASSERT_TRUE(OpenQuietList(session, "2"));
@@ -228,6 +233,7 @@ TEST(NonUtf8Locale, APromiseOfUtf8ThatTheLocaleBreaksIsMendedAtOnce) {
     }
   }
   EXPECT_TRUE(screens[0] == screens[1]) << "the mended screen differs from the C locale's";
+  }
 }
 
 // Where the locale keeps the promise of its name the first frame is the only one: the locale
