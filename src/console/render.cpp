@@ -416,12 +416,12 @@ int SendCell(int column0, int row0) {
   return next;
 }
 
-// Whether the terminal shows the cell otherwise than the grid holds it (an unknown cell always
-// differs).
-// A colour terminal does not show the highlight flag (the colours already mark the item); a
-// monochrome one shows it as reverse video.
+// The bits of a cell's highlight flag. A colour terminal does not show the flag (the colours
+// already mark the item); a monochrome one shows it as reverse video.
 constexpr std::uint64_t kHighlightBits = std::bit_cast<std::uint64_t>(Cell{0, 0, true}) * 0xFF;
 
+// Whether the terminal shows the cell otherwise than the grid holds it (an unknown cell always
+// differs).
 bool NeedsSending(std::size_t index) {
   std::uint64_t differ = std::bit_cast<std::uint64_t>(renderer.shown[index]) ^
                          std::bit_cast<std::uint64_t>(state.cells[index]);
@@ -643,7 +643,6 @@ void WritePending() {
   host::WriteOutput(renderer.out.data(), renderer.out.size());
   renderer.out.clear();
 }
-
 
 }  // namespace
 
