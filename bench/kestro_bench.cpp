@@ -121,9 +121,10 @@ void Share(Report& report, double value, double limit) {
   if (limit > 0) report.rows.back().share = value / limit;
 }
 
-// Starts are cheap and spread widely: three times the usual number of runs. dialog's lone ESC
-// costs its full second each time. The in-process search is cheap too.
-int StartRuns(const Options& options) { return 3 * options.runs; }
+// Starts are cheap and spread widely (single runs of the same program differ by half on a
+// shared machine): nine times the usual number of runs. dialog's lone ESC costs its full
+// second each time. The in-process search is cheap too.
+int StartRuns(const Options& options) { return 9 * options.runs; }
 int DialogEscapeRuns(const Options& options) { return options.runs < 5 ? options.runs : 5; }
 int SearchRuns(const Options& options) { return options.runs + 2; }
 
