@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -527,38 +528,62 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   std::vector<bench::ProcSample> kestroMemory, floorMemory, terminfoMemory, dialogMemory;
   bool ok = true;
   const int runs = StartRuns(options);
+  // Kestro's whole binary loaded and started, answering one line without touching the terminal:
+  // what its size and its libraries cost before any work of its own.
+  bench::SpawnOptions version = KestroIn(options, fixture.small);
+  version.argv.push_back("--version");
+  // One step for each program. Each round starts one step later than the round before, so that
+  // every program follows every other equally often: a start pays a little for the end of the
+  // program before it, and more after a large one such as dialog.
+  const std::vector<std::function<void(bool)>> steps = [&] {
+    std::vector<std::function<void(bool)>> all = {
+        [&](bool kept) {
+          StartRun run = TimeStart(KestroIn(options, fixture.small), kMenuMarker, true);
+          ok = ok && run.ok;
+          if (!kept) return;
+          kestroFrame.push_back(run.firstMs);
+          kestroReady.push_back(run.secondMs);
+          kestroMemory.push_back(run.memory);
+        },
+        [&](bool kept) {
+          StartRun run = TimeStart(Floor(options.reference, fixture), kMenuMarker, false);
+          ok = ok && run.ok;
+          if (kept) floor.push_back(run.firstMs), floorMemory.push_back(run.memory);
+        },
+        [&](bool kept) {
+          StartRun run = TimeStart(Floor(options.referenceShared, fixture), kMenuMarker, false);
+          ok = ok && run.ok;
+          if (kept) floorShared.push_back(run.firstMs);
+        },
+        [&](bool kept) {
+          StartRun run = TimeStart(Floor(options.referenceTerminfo, fixture), kMenuMarker, false);
+          ok = ok && run.ok;
+          if (kept) floorTerminfo.push_back(run.firstMs), terminfoMemory.push_back(run.memory);
+        },
+        [&](bool kept) {
+          StartRun run = TimeStart(Floor(options.referenceLocale, fixture), kMenuMarker, false);
+          ok = ok && run.ok;
+          if (kept) floorLocale.push_back(run.firstMs);
+        },
+        [&](bool kept) {
+          StartRun run = TimeStart(version, kVersionMarker, false, true);
+          ok = ok && run.ok;
+          if (kept) kestroVersion.push_back(run.firstMs);
+        },
+    };
+    if (!options.dialog.empty()) {
+      all.push_back([&](bool kept) {
+        StartRun run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
+        ok = ok && run.ok;
+        if (kept) dialog.push_back(run.firstMs), dialogMemory.push_back(run.memory);
+      });
+    }
+    return all;
+  }();
   for (int round = 0; round < options.warmUps + runs; ++round) {
     const bool kept = round >= options.warmUps;
-    StartRun run = TimeStart(KestroIn(options, fixture.small), kMenuMarker, true);
-    ok = ok && run.ok;
-    if (kept) {
-      kestroFrame.push_back(run.firstMs);
-      kestroReady.push_back(run.secondMs);
-      kestroMemory.push_back(run.memory);
-    }
-    run = TimeStart(Floor(options.reference, fixture), kMenuMarker, false);
-    ok = ok && run.ok;
-    if (kept) floor.push_back(run.firstMs), floorMemory.push_back(run.memory);
-    run = TimeStart(Floor(options.referenceShared, fixture), kMenuMarker, false);
-    ok = ok && run.ok;
-    if (kept) floorShared.push_back(run.firstMs);
-    run = TimeStart(Floor(options.referenceTerminfo, fixture), kMenuMarker, false);
-    ok = ok && run.ok;
-    if (kept) floorTerminfo.push_back(run.firstMs), terminfoMemory.push_back(run.memory);
-    run = TimeStart(Floor(options.referenceLocale, fixture), kMenuMarker, false);
-    ok = ok && run.ok;
-    if (kept) floorLocale.push_back(run.firstMs);
-    // Kestro's whole binary loaded and started, answering one line without touching the
-    // terminal: what its size and its libraries cost before any work of its own.
-    bench::SpawnOptions version = KestroIn(options, fixture.small);
-    version.argv.push_back("--version");
-    run = TimeStart(version, kVersionMarker, false, true);
-    ok = ok && run.ok;
-    if (kept) kestroVersion.push_back(run.firstMs);
-    if (!options.dialog.empty()) {
-      run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
-      ok = ok && run.ok;
-      if (kept) dialog.push_back(run.firstMs), dialogMemory.push_back(run.memory);
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+      steps[(step + static_cast<std::size_t>(round)) % steps.size()](kept);
     }
   }
   if (!ok)
