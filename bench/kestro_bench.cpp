@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -521,6 +522,21 @@ std::string MemoryText(const MemoryMedians& memory) {
          std::to_string(static_cast<long long>(memory.fileKiB)) + ")";
 }
 
+// How far single rounds stray: the quartiles of each round's own ratio of Kestro's start to the
+// floor's, since one start differs from the next by as much as half on a shared machine.
+std::string RoundSpread(const std::vector<double>& kestro, const std::vector<double>& floor) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < kestro.size() && i < floor.size(); ++i) {
+    if (floor[i] > 0) ratios.push_back(kestro[i] / floor[i]);
+  }
+  if (ratios.size() < 4) return "";
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t quarter = ratios.size() / 4;
+  return "The middle half of the " + std::to_string(ratios.size()) +
+         " rounds' own ratios lay between " + Format("%.2fx", ratios[quarter]) + " and " +
+         Format("%.2fx", ratios[ratios.size() - 1 - quarter]) + ".";
+}
+
 void MeasureStart(const Options& options, const Fixture& fixture, Report& report) {
   Progress("start-up and memory at the first screen");
   std::vector<double> kestroFrame, kestroReady, floor, floorShared, floorTerminfo, floorLocale,
@@ -613,7 +629,7 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
       ", is Kestro's own work up to its first frame. Kestro reads the locale after its first "
       "frame, in the pause before the menu items: set before the screen, it would cost " +
       Ms(localeMs - terminfoMs) + " more (the floor with terminfo and locale, " +
-      Ratio(localeMs, floorMs) + " of the floor).";
+      Ratio(localeMs, floorMs) + " of the floor). " + RoundSpread(kestroFrame, floor);
   report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
                          Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.2x floor",
                          YesNo(frameMs <= 1.2 * floorMs), terminfoShare});
