@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -548,58 +547,46 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   // what its size and its libraries cost before any work of its own.
   bench::SpawnOptions version = KestroIn(options, fixture.small);
   version.argv.push_back("--version");
-  // One step for each program. Each round starts one step later than the round before, so that
-  // every program follows every other equally often: a start pays a little for the end of the
-  // program before it, and more after a large one such as dialog.
-  const std::vector<std::function<void(bool)>> steps = [&] {
-    std::vector<std::function<void(bool)>> all = {
-        [&](bool kept) {
-          StartRun run = TimeStart(KestroIn(options, fixture.small), kMenuMarker, true);
-          ok = ok && run.ok;
-          if (!kept) return;
-          kestroFrame.push_back(run.firstMs);
-          kestroReady.push_back(run.secondMs);
-          kestroMemory.push_back(run.memory);
-        },
-        [&](bool kept) {
-          StartRun run = TimeStart(Floor(options.reference, fixture), kMenuMarker, false);
-          ok = ok && run.ok;
-          if (kept) floor.push_back(run.firstMs), floorMemory.push_back(run.memory);
-        },
-        [&](bool kept) {
-          StartRun run = TimeStart(Floor(options.referenceShared, fixture), kMenuMarker, false);
-          ok = ok && run.ok;
-          if (kept) floorShared.push_back(run.firstMs);
-        },
-        [&](bool kept) {
-          StartRun run = TimeStart(Floor(options.referenceTerminfo, fixture), kMenuMarker, false);
-          ok = ok && run.ok;
-          if (kept) floorTerminfo.push_back(run.firstMs), terminfoMemory.push_back(run.memory);
-        },
-        [&](bool kept) {
-          StartRun run = TimeStart(Floor(options.referenceLocale, fixture), kMenuMarker, false);
-          ok = ok && run.ok;
-          if (kept) floorLocale.push_back(run.firstMs);
-        },
-        [&](bool kept) {
-          StartRun run = TimeStart(version, kVersionMarker, false, true);
-          ok = ok && run.ok;
-          if (kept) kestroVersion.push_back(run.firstMs);
-        },
-    };
-    if (!options.dialog.empty()) {
-      all.push_back([&](bool kept) {
-        StartRun run = TimeStart(DialogMenu(options, fixture.small), kDialogMarker, false);
-        ok = ok && run.ok;
-        if (kept) dialog.push_back(run.firstMs), dialogMemory.push_back(run.memory);
-      });
-    }
-    return all;
-  }();
+  // One step for each program: what it runs and where its figures go (null: not kept). Each
+  // round starts one step later than the round before, so that every program follows every
+  // other equally often: a start pays a little for the end of the program before it, and more
+  // after a large one such as dialog.
+  struct StartStep {
+    bench::SpawnOptions spawn;
+    const char* marker;
+    bool secondBurst;  // Kestro: its menu items after the first frame
+    bool ends;         // ends by itself after its output
+    std::vector<double>* firstMs;
+    std::vector<double>* secondMs;
+    std::vector<bench::ProcSample>* memory;
+  };
+  std::vector<StartStep> steps = {
+      {KestroIn(options, fixture.small), kMenuMarker, true, false, &kestroFrame, &kestroReady,
+       &kestroMemory},
+      {Floor(options.reference, fixture), kMenuMarker, false, false, &floor, nullptr,
+       &floorMemory},
+      {Floor(options.referenceShared, fixture), kMenuMarker, false, false, &floorShared, nullptr,
+       nullptr},
+      {Floor(options.referenceTerminfo, fixture), kMenuMarker, false, false, &floorTerminfo,
+       nullptr, &terminfoMemory},
+      {Floor(options.referenceLocale, fixture), kMenuMarker, false, false, &floorLocale, nullptr,
+       nullptr},
+      {version, kVersionMarker, false, true, &kestroVersion, nullptr, nullptr},
+  };
+  if (!options.dialog.empty()) {
+    steps.push_back({DialogMenu(options, fixture.small), kDialogMarker, false, false, &dialog,
+                     nullptr, &dialogMemory});
+  }
   for (int round = 0; round < options.warmUps + runs; ++round) {
     const bool kept = round >= options.warmUps;
-    for (std::size_t step = 0; step < steps.size(); ++step) {
-      steps[(step + static_cast<std::size_t>(round)) % steps.size()](kept);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const StartStep& step = steps[(i + static_cast<std::size_t>(round)) % steps.size()];
+      const StartRun run = TimeStart(step.spawn, step.marker, step.secondBurst, step.ends);
+      ok = ok && run.ok;
+      if (!kept) continue;
+      step.firstMs->push_back(run.firstMs);
+      if (step.secondMs != nullptr) step.secondMs->push_back(run.secondMs);
+      if (step.memory != nullptr) step.memory->push_back(run.memory);
     }
   }
   if (!ok)

@@ -20,8 +20,8 @@
 namespace console {
 namespace {
 
-// What the terminal shows of a cell it drew but nobody knows what (after a child program): a
-// character no name ever puts in the grid, so that it differs from every cell there.
+// The record of a terminal cell whose contents are not known (a child program drew there): its
+// code point is one no name ever puts in the grid, so that it differs from every cell there.
 constexpr Cell kUnknownCell{' ', 0, false, false, 0xFFFFFFFF};
 
 // DOS colour order to ANSI order: blue and red, cyan and brown change places.
@@ -60,12 +60,6 @@ struct LineDrawing {
   bool enabled = false;  // the enabling string went out since the terminal's state was last lost
 };
 
-// The UTF-8 of each code page 437 byte's glyph, looked up once instead of encoded per cell.
-struct Utf8Glyph {
-  char bytes[4];
-  std::uint8_t length = 0;
-};
-
 struct Renderer {
   std::vector<Cell> shown;  // kUnknownCell where the terminal's cell is not known
   std::vector<std::uint8_t> changed;
@@ -80,8 +74,6 @@ struct Renderer {
   bool eraseWithBackground = false;
   bool clearOutside = false;  // the terminal's cells beyond the grid wait to be cleared
   LineDrawing lineDrawing;
-  Utf8Glyph cp437Glyphs[256];
-  bool glyphsMade = false;
   bool drawnInUtf8 = false;  // the encoding of what went out so far
   bool drawnYet = false;
 };
@@ -103,7 +95,7 @@ ColourMode Mode() { return state.monochrome ? ColourMode::monochrome : renderer.
 // The encoding the screen goes out in: the locale's once it has been read, until then the one
 // its name promises, so that the first frame need not wait for the locale's files.
 bool ScreenInUtf8() {
-  return host::LocaleRead() ? host::LocaleIsUtf8() : host::EnvironmentLocaleSaysUtf8();
+  return host::LocaleKnown() ? host::LocaleIsUtf8() : host::EnvironmentLocaleSaysUtf8();
 }
 
 // The digits by hand: snprintf would page in the whole formatted-output machinery of the C
@@ -342,14 +334,9 @@ void AppendGlyphWithoutUtf8(const Cell& cell) {
   renderer.out += host::Cp437LookAlike(cell.character);
 }
 
-void MakeGlyphTable() {
-  if (renderer.glyphsMade) return;
-  for (int byte = 0; byte < 256; ++byte) {
-    Utf8Glyph& glyph = renderer.cp437Glyphs[byte];
-    glyph.length = static_cast<std::uint8_t>(
-        host::Cp437ToUtf8(static_cast<unsigned char>(byte), glyph.bytes));
-  }
-  renderer.glyphsMade = true;
+void AppendCp437Utf8(unsigned char character) {
+  const host::Utf8Glyph& glyph = host::Cp437Utf8Glyph(character);
+  for (std::uint8_t i = 0; i < glyph.length; ++i) renderer.out.push_back(glyph.bytes[i]);
 }
 
 void AppendGlyph(const Cell& cell) {
@@ -362,9 +349,7 @@ void AppendGlyph(const Cell& cell) {
     renderer.out.append(glyph, host::EncodeUtf8(cell.unicode, glyph));
     return;
   }
-  MakeGlyphTable();
-  const Utf8Glyph& glyph = renderer.cp437Glyphs[cell.character];
-  for (std::uint8_t i = 0; i < glyph.length; ++i) renderer.out.push_back(glyph.bytes[i]);
+  AppendCp437Utf8(cell.character);
 }
 
 bool IsWideLeft(const std::vector<Cell>& cells, int column0, int row0) {
@@ -448,8 +433,7 @@ int SendPlainRun(int column0, int row0, int columns) {
       break;
     }
     renderer.changed[index] = 0;
-    const Utf8Glyph& glyph = renderer.cp437Glyphs[cell.character];
-    for (std::uint8_t i = 0; i < glyph.length; ++i) renderer.out.push_back(glyph.bytes[i]);
+    AppendCp437Utf8(cell.character);
     renderer.shown[index] = cell;
     AdvanceTerminalCursor();
     ++column0;
@@ -563,9 +547,6 @@ void ComposeChanges() {
   }
   renderer.drawnInUtf8 = utf8;
   renderer.drawnYet = true;
-  // Runs of glyphs need the UTF-8 table; without UTF-8 each glyph may switch character sets.
-  const bool plainRuns = utf8;
-  if (plainRuns) MakeGlyphTable();
   for (int row0 = 0; row0 < rows; ++row0) {
     int column0 = 0;
     // Where the last failed erase test of this row stopped, and the blank it started on: the
@@ -598,7 +579,8 @@ void ComposeChanges() {
         renderer.changed[IndexOf(column0, row0)] = 0;
       }
       column0 = SendCell(column0, row0);
-      if (plainRuns) column0 = SendPlainRun(column0, row0, columns);
+      // Runs of plain glyphs in UTF-8 only: without it each glyph may switch character sets.
+      if (utf8) column0 = SendPlainRun(column0, row0, columns);
     }
   }
   LeaveLineDrawing();
@@ -701,7 +683,7 @@ void RenderMouseReporting(bool on) {
 }
 
 bool SettleEncoding() {
-  if (host::LocaleRead()) return false;
+  if (host::LocaleKnown()) return false;
   host::ReadLocale();
   return renderer.drawnYet && host::LocaleIsUtf8() != renderer.drawnInUtf8;
 }

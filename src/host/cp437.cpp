@@ -127,9 +127,23 @@ static_assert(GlyphsAreDistinct(), "two bytes show the same glyph; the way back 
 static_assert(std::all_of(kGlyphs.begin(), kGlyphs.end(), [](char32_t c) { return c < 0x10000; }),
               "Cp437ToUtf8 writes at most three bytes");
 
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (std::size_t b = 0; b < glyphs.size(); ++b) {
+    glyphs[b].length = static_cast<std::uint8_t>(EncodeUtf8(kGlyphs[b], glyphs[b].bytes));
+  }
+  return glyphs;
+}();
+
 }  // namespace
 
-std::size_t Cp437ToUtf8(unsigned char b, char* out) { return EncodeUtf8(kGlyphs[b], out); }
+std::size_t Cp437ToUtf8(unsigned char b, char* out) {
+  const Utf8Glyph& glyph = kUtf8Glyphs[b];
+  std::copy(glyph.bytes, glyph.bytes + glyph.length, out);
+  return glyph.length;
+}
+
+const Utf8Glyph& Cp437Utf8Glyph(unsigned char b) { return kUtf8Glyphs[b]; }
 
 char Cp437LineDrawingLetter(unsigned char b) { return kLineDrawingLetters[b]; }
 

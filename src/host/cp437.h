@@ -10,6 +10,12 @@ namespace host {
 // Writes the UTF-8 form of byte b's glyph to out (room for 4 bytes); returns its length. 0x00
 // shows as a blank.
 std::size_t Cp437ToUtf8(unsigned char b, char* out);
+// The same bytes as made once, at compile time, for a renderer that sends many of them.
+struct Utf8Glyph {
+  char bytes[4];
+  std::uint8_t length;
+};
+const Utf8Glyph& Cp437Utf8Glyph(unsigned char b);
 
 // Where a terminal shows no UTF-8: the VT100 line-drawing letter of byte b's glyph in the
 // terminal's alternate character set (terminfo acsc), or 0 when that set has none for it.

@@ -25,7 +25,7 @@ void ReadLocale() {
   localeRead = true;
 }
 
-bool LocaleRead() { return localeRead; }
+bool LocaleKnown() { return localeRead; }
 
 bool LocaleNameSaysUtf8(const char* name) {
   const char* dot = name != nullptr ? std::strchr(name, '.') : nullptr;

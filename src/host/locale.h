@@ -8,8 +8,8 @@ namespace host {
 // encoding is UTF-8. Read again on every call; the first use of LocaleIsUtf8 reads it too.
 void ReadLocale();
 bool LocaleIsUtf8();
-// Whether the locale has been read yet.
-bool LocaleRead();
+// Whether the locale has been read yet (by ReadLocale or a first use).
+bool LocaleKnown();
 
 // What the locale's name says without reading the locale: true when its code set (after the
 // '.', before any '@') is UTF-8 in any spelling. The locale read can still say otherwise, when

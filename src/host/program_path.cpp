@@ -32,7 +32,6 @@ bool ProgramPathFromLink(const char* link, char* buffer, std::size_t capacity) {
 }
 
 bool ProgramPath(char* buffer, std::size_t capacity) {
-  if (capacity == 0) return false;
   char link[PATH_MAX + 1];
   // readlink cuts a longer path silently and writes no zero byte of its own.
   const ssize_t got = readlink("/proc/self/exe", link, sizeof link - 1);

@@ -193,6 +193,26 @@ TEST(NonUtf8Locale, FramesAreLinesAndNameBytesAboveAsciiAreQuestionMarks) {
 // is sent again through the line-drawing set, and names follow the locale that was read, so that
 // the screen ends as under LC_ALL=C (on this UTF-8 terminal both encodings show the same lines,
 // so the bytes tell the frame sent again).
+// Kestro in the locale, at the "*.TXT" list, its line drawing sent.
+void OpenListInLocale(const e2e::Package& package, const char* locale, bool utf8Terminal,
+                      e2e::Session& session) {
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"LC_ALL", locale});
+  options.utf8Terminal = utf8Terminal;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(OpenQuietList(session, "2"));
+  ASSERT_NE(session.Output().find("\x1b(0"), std::string::npos) << locale << ": no line drawing sent";
+}
+
+// Every cell of the terminal, row by row.
+std::u32string AllCells(const e2e::Session& session) {
+  std::u32string cells;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) cells += e2e::CellChar(session.Cell(column, row));
+  }
+  return cells;
+}
+
 TEST(NonUtf8Locale, APromiseOfUtf8ThatTheLocaleBreaksIsMendedAtOnce) {
   e2e::Package package;
   MakePackage(package);
@@ -200,39 +220,23 @@ TEST(NonUtf8Locale, APromiseOfUtf8ThatTheLocaleBreaksIsMendedAtOnce) {
   // On a UTF-8 terminal, and on one that reads single bytes and takes some of the first frame's
   // as C1 controls.
   for (const bool utf8Terminal : {true, false}) {
-  SCOPED_TRACE(utf8Terminal ? "UTF-8 terminal" : "single-byte terminal");
-  std::u32string screens[2];
-  const char* locales[2] = {"xx_NONE.UTF-8", "C"};
-  for (int run = 0; run < 2; ++run) {
-    e2e::RunOptions options = package.Options();
-    options.env.push_back({"LC_ALL", locales[run]});
-    options.utf8Terminal = utf8Terminal;
-    e2e::Session session;
-    ASSERT_TRUE(session.Start(options)) << session.LastError();
-    ASSERT_TRUE(OpenQuietList(session, "2"));
-    const std::string& output = session.Output();
-    const std::size_t lineSet = output.find("\x1b(0");
-    ASSERT_NE(lineSet, std::string::npos) << locales[run] << ": no line drawing sent";
-    if (run == 0) {
-      std::size_t firstHigh = 0;
-      while (firstHigh < output.size() && static_cast<unsigned char>(output[firstHigh]) < 0x80) {
-        ++firstHigh;
-      }
-      EXPECT_LT(firstHigh, lineSet) << "the first frame was not in UTF-8";
-      // The title went out twice: in the first frame, and in the frame sent again.
-      const std::size_t title = output.find("Kestro helps");
-      ASSERT_NE(title, std::string::npos);
-      EXPECT_NE(output.find("Kestro helps", title + 1), std::string::npos) << "not sent again";
-      EXPECT_EQ(e2e::CellChar(session.Cell(2, 6)), U'┌') << session.ScreenText();
-      EXPECT_NE(RowShowing(session, U"caf??.txt"), 0) << session.ScreenText();
+    SCOPED_TRACE(utf8Terminal ? "UTF-8 terminal" : "single-byte terminal");
+    e2e::Session broken, plain;
+    ASSERT_NO_FATAL_FAILURE(OpenListInLocale(package, "xx_NONE.UTF-8", utf8Terminal, broken));
+    ASSERT_NO_FATAL_FAILURE(OpenListInLocale(package, "C", utf8Terminal, plain));
+    const std::string& output = broken.Output();
+    std::size_t firstHigh = 0;
+    while (firstHigh < output.size() && static_cast<unsigned char>(output[firstHigh]) < 0x80) {
+      ++firstHigh;
     }
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= 80; ++column) {
-        screens[run] += e2e::CellChar(session.Cell(column, row));
-      }
-    }
-  }
-  EXPECT_TRUE(screens[0] == screens[1]) << "the mended screen differs from the C locale's";
+    EXPECT_LT(firstHigh, output.find("\x1b(0")) << "the first frame was not in UTF-8";
+    // The title went out twice: in the first frame, and in the frame sent again.
+    const std::size_t title = output.find("Kestro helps");
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_NE(output.find("Kestro helps", title + 1), std::string::npos) << "not sent again";
+    EXPECT_EQ(e2e::CellChar(broken.Cell(2, 6)), U'┌') << broken.ScreenText();
+    EXPECT_NE(RowShowing(broken, U"caf??.txt"), 0) << broken.ScreenText();
+    EXPECT_TRUE(AllCells(broken) == AllCells(plain)) << "the mended screen differs from the C locale's";
   }
 }
 
