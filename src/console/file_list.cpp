@@ -20,6 +20,7 @@ constexpr int kWheelUp = 64;  // xterm's buttons for a notch of the wheel
 constexpr int kWheelDown = 65;
 
 host::FileName pickedName;
+int pickReadError = 0;  // errno of a directory the last PickFile could not read
 
 void DrawLine(const ListView& view, int line) {
   int index = view.model.top + line;
@@ -180,11 +181,13 @@ PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows
 
 const host::FileName& PickedFileName() { return pickedName; }
 
+int PickFileReadError() { return pickReadError; }
+
 void PickFile(text::FixedText& destination, const char* mask, int visibleRows, int row, int column) {
   pickedName = host::FileName{};
   destination = text::FixedText{};
   std::vector<host::FileName> names;
-  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles);
+  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles, pickReadError);
   if (count == 0) return;
   names.resize(count);
 

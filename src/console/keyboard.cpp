@@ -79,18 +79,23 @@ void Decode() {
   while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) Push(event);
 }
 
-// Handles what the signal handlers asked for: a resize or a resume paints everything again.
+// Handles what the signal handlers asked for: a resume paints everything again; a resize too,
+// except what a child program left on the screen.
 void ServiceSignals() {
-  bool repaint = host::TakeRepaintRequest();
-  if (host::TakeResizeRequest()) {
-    host::TerminalSize size;
-    if (host::QueryTerminalSize(size)) SetTerminalSize(size.columns, size.rows);
-    repaint = true;
-  }
-  if (repaint) {
+  const bool resumed = host::TakeRepaintRequest();
+  const bool resized = host::TakeResizeRequest();
+  if (!resumed && !resized) return;
+  host::TerminalSize size;
+  const bool sizeKnown = resized && host::QueryTerminalSize(size);
+  if (resumed) {
+    if (sizeKnown) SetTerminalSize(size.columns, size.rows);
     RepaintAll();
-    Flush();
+  } else if (sizeKnown) {
+    RepaintAfterResize(size.columns, size.rows);
+  } else {
+    RepaintAll();
   }
+  Flush();
 }
 
 // Reads whatever input is there, without waiting.

@@ -29,11 +29,14 @@ void AddMenuItem(int hotKey, const char* label);
 int RunMenu(int count, int column, int row);
 
 // The framed list of the files that match the mask; destination gets the picked name, or the
-// empty text when the user cancels or nothing matches.
+// empty text when the user cancels, nothing matches, or the directory cannot be read (nothing is
+// drawn then).
 void PickFile(text::FixedText& destination, const char* mask, int visibleRows, int row, int column);
 
 // The whole on-disk name of the last pick (a FixedText holds at most 128 characters of it);
 // empty after a cancel or when nothing matched.
 const host::FileName& PickedFileName();
+// The errno by which the last PickFile could not read the mask's directory, 0 when it read it.
+int PickFileReadError();
 
 }  // namespace console

@@ -73,6 +73,9 @@ struct Renderer {
   bool eraseChecked = false;
   bool eraseWithBackground = false;
   bool clearOutside = false;  // the terminal's cells beyond the grid wait to be cleared
+  // The terminal shows what a child program left, besides the cells sent since; the next clear
+  // of the grid ends that.
+  bool childScreen = false;
   LineDrawing lineDrawing;
   bool drawnInUtf8 = false;  // the encoding of what went out so far
   bool drawnYet = false;
@@ -643,7 +646,10 @@ void SetColourMode(ColourMode mode) {
 
 void MarkChanged(int column, int row) { renderer.changed[IndexOf(column - 1, row - 1)] = 1; }
 
-void MarkAllChanged() { std::fill(renderer.changed.begin(), renderer.changed.end(), 1); }
+void MarkAllChanged() {
+  std::fill(renderer.changed.begin(), renderer.changed.end(), 1);
+  renderer.childScreen = false;
+}
 
 void RenderScroll(std::uint8_t fillAttribute) {
   if (renderer.terminalRows != state.rows) {
@@ -706,15 +712,43 @@ void ForgetTerminalContents() {
   std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 0;
   ForgetTerminalState();
+  renderer.childScreen = true;
 }
 
 void RepaintAll() {
   std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 1;
   renderer.clearOutside = true;
+  renderer.childScreen = false;
   ForgetTerminalState();
   // A stop gave the terminal back with the modes undone; a resize changed none, and sending
   // them again costs a few bytes.
+  renderer.out += host::ModesAgain();
+}
+
+void RepaintAfterResize(int columns, int rows) {
+  const int oldColumns = renderer.terminalColumns;
+  const int oldRows = renderer.terminalRows;
+  SetTerminalSize(columns, rows);
+  if (!renderer.childScreen) {
+    RepaintAll();
+    return;
+  }
+  // What the child left stays for the user to read. The cells sent since the child are the
+  // program's own (a prompt, a note) and go out again, as do the grid's cells that the resize
+  // brought into view: the terminal shows those blank.
+  for (int row0 = 0; row0 < VisibleRows(); ++row0) {
+    for (int column0 = 0; column0 < VisibleColumns(); ++column0) {
+      const std::size_t index = IndexOf(column0, row0);
+      const bool own = !(renderer.shown[index] == kUnknownCell);
+      if (own || column0 >= oldColumns || row0 >= oldRows) {
+        renderer.shown[index] = kUnknownCell;
+        renderer.changed[index] = 1;
+      }
+    }
+  }
+  renderer.clearOutside = true;
+  ForgetTerminalState();
   renderer.out += host::ModesAgain();
 }
 

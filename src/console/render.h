@@ -36,6 +36,10 @@ void ForgetTerminalContents();
 // The terminal was resized or resumed: paint the whole grid again, clipped to its size, and
 // blank the terminal's cells beyond the grid in the screen's colours.
 void RepaintAll();
+// The terminal now has this size: like RepaintAll, except where the terminal shows what a child
+// program left; there only the cells sent since the child and the grid's cells the resize
+// brought into view go out again, and the rest stays as the child left it.
+void RepaintAfterResize(int columns, int rows);
 // The part of the grid the terminal can show.
 void SetTerminalSize(int columns, int rows);
 

@@ -21,6 +21,8 @@ namespace front {
 namespace {
 
 constexpr const char* kCompilerCommand = "CS.EXE ";
+constexpr int kCompileMenuRow = 7;
+constexpr int kCompilerOutputRow = kCompileMenuRow + 1;
 
 // The two choice menus differ in their second item, its action, and the quit item's case.
 PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char* quitItem) {
@@ -62,15 +64,21 @@ int EndingSignal(const host::ChildStatus& status) {
   return signalNumber >= 1 && signalNumber <= kLastStandardSignal ? signalNumber : 0;
 }
 
+// Whether the tool never ran: the shell could not be started, or it found no such command
+// (127) or could not execute the one it found (126).
+bool ToolNotRun(const host::ChildStatus& status) {
+  return status.outcome == host::ChildOutcome::notStarted ||
+         (status.outcome == host::ChildOutcome::exited &&
+          (status.exitCode == kCannotExecute || status.exitCode == kNotFound));
+}
+
 // A tool that could not be run or that a signal ended leaves one line that stands just above
 // the row-25 prompt (a shell's own message on row 1 would be scrolled away). The command is
 // shown as on the main screen; the line never wraps.
 void ReportToolEnd(const host::ChildStatus& status, const text::FixedText& command) {
   text::FixedText line;
   const int signalNumber = EndingSignal(status);
-  if (status.outcome == host::ChildOutcome::notStarted ||
-      (status.outcome == host::ChildOutcome::exited &&
-       (status.exitCode == kCannotExecute || status.exitCode == kNotFound))) {
+  if (ToolNotRun(status)) {
     text::AssignText(line, "Could not run the tool: ");
   } else if (signalNumber != 0) {
     char number[16];
@@ -100,11 +108,13 @@ void ReportToolEnd(const host::ChildStatus& status, const text::FixedText& comma
   console::ResetTextColors();
 }
 
-void RunTool(const text::FixedText& command) {
+// Runs one tool on the picked file; false when the tool could not be run at all.
+bool RunTool(const text::FixedText& command) {
   text::CopyText(workText, command);
   host::ChildStatus status = RunCommand(workText, PickedName());
   console::DetectScreen();
   ReportToolEnd(status, command);
+  return !ToolNotRun(status);
 }
 
 }  // namespace
@@ -118,8 +128,8 @@ void OpenSelectedFile() {
     return;
   }
   UpperCaseName(appState.selectedFile);
-  if (NameContains(appState.selectedFile, "G") && AnsiChoiceMenu() == PassEnd::newMainScreen) return;
-  if (NameContains(appState.selectedFile, "DOC") && ViewChoiceMenu() == PassEnd::newMainScreen) {
+  if (PickedNameContains("G") && AnsiChoiceMenu() == PassEnd::newMainScreen) return;
+  if (PickedNameContains("DOC") && ViewChoiceMenu() == PassEnd::newMainScreen) {
     return;
   }
   if (appState.action == kEditText && LaunchTextEditor() == PassEnd::newMainScreen) return;
@@ -141,8 +151,10 @@ PassEnd ViewChoiceMenu() { return ChoiceMenu("View (no edit)", kView, "Quit to m
 
 PassEnd LaunchTextEditor() {
   console::ClearScreen(console::kBrightWhite, console::kBlue);
-  RunTool(appState.textEditorCommand);
-  if (NameContains(appState.selectedFile, "SLT") && FileExists("CS.EXE")) return CompileOffer();
+  // A file the editor never had is not offered for compiling: its line and the row-25 prompt
+  // follow instead.
+  if (!RunTool(appState.textEditorCommand)) return PassEnd::goOn;
+  if (PickedNameContains("SLT") && FileExists("CS.EXE")) return CompileOffer();
   return PassEnd::goOn;
 }
 
@@ -167,8 +179,11 @@ PassEnd CompileOffer() {
   console::ClearMenuItems();
   AddBarItem("CS Compile--Yes");
   AddBarItem("No--return to Menu");
-  switch (console::RunMenu(2, 10, 7)) {
+  switch (console::RunMenu(2, 10, kCompileMenuRow)) {
     case 1:
+      // The compiler writes from the row below the menu, so that its first lines stand clear
+      // of the question and the items.
+      console::MoveCursor(1, kCompilerOutputRow);
       text::AssignText(workText, kCompilerCommand);
       RunProgram(workText, PickedName());
       console::DetectScreen();

@@ -2,6 +2,9 @@
 
 #include "front/main_screen.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/menu_colors.h"
@@ -39,6 +42,37 @@ constexpr MaskItem kMaskItems[] = {
 constexpr int kMaskItemCount = sizeof kMaskItems / sizeof kMaskItems[0];
 
 constexpr const char* kForbiddenParts[] = {".COM", ".EXE", ".ZIP", ".SLC"};
+
+// Where PickWithMask puts the file list: its frame starts one column and one row further.
+constexpr int kListRow = 10;
+constexpr int kListColumn = 10;
+
+// In the file list's place when the mask's directory cannot be read: a frame as the list's,
+// the reason, and a wait for any key as when no file matched; a new main screen follows.
+void ShowUnreadableDirectory(int readError) {
+  char reason[160];
+  std::snprintf(reason, sizeof reason, "Directory cannot be read: %s", std::strerror(readError));
+  const char* prompt = "Press any key for Menu";
+  const int frameColumn = kListColumn + 1;
+  const int frameRow = kListRow + 1;
+  int width = static_cast<int>(std::strlen(reason));
+  const int promptWidth = static_cast<int>(std::strlen(prompt));
+  if (width < promptWidth) width = promptWidth;
+  // Like the list's lines, cut to what the screen holds right of the frame's left border.
+  const int widest = console::ScreenColumns() - frameColumn - 1;
+  if (width > widest) {
+    width = widest;
+    reason[width] = '\0';
+  }
+  console::DrawFrame(console::FrameStyle::single, kMainScreenMenuColors.listFrameFg,
+                     kMainScreenMenuColors.listFrameBg, 4, width + 2, frameColumn, frameRow);
+  console::SetColors(kMainScreenMenuColors.itemFg, kMainScreenMenuColors.itemBg);
+  console::MoveCursor(frameColumn + 1, frameRow + 1);
+  console::WriteVerbatim(reason);
+  console::MoveCursor(frameColumn + 1, frameRow + 2);
+  console::WriteVerbatim(prompt);
+  console::FlushAndReadKey();
+}
 
 void ShowCommand(const text::FixedText& command, int column) {
   text::CopyText(workText, command);
@@ -84,8 +118,12 @@ void MaskMenu() {
 void PickWithMask(const char* mask, int visibleRows, bool guard) {
   console::MoveCursor(10, 23);
   console::WriteText("Press ESC for No File");
-  console::PickFile(appState.selectedFile, mask, visibleRows, 10, 10);
+  console::PickFile(appState.selectedFile, mask, visibleRows, kListRow, kListColumn);
   appState.pickedName = console::PickedFileName();
+  if (console::PickFileReadError() != 0) {
+    ShowUnreadableDirectory(console::PickFileReadError());
+    return;
+  }
   if (guard && !ExtensionGuard()) return;
   OpenSelectedFile();
 }
@@ -94,7 +132,8 @@ bool ExtensionGuard() {
   UpperCaseName(appState.selectedFile);
   appState.selectionError = 0;
   for (const char* part : kForbiddenParts) {
-    if (NameContains(appState.selectedFile, part)) {
+    // The whole on-disk name counts, not the shown copy, which may be cut.
+    if (PickedNameContains(part)) {
       appState.selectionError = kFlagSet;
       return false;
     }

@@ -179,6 +179,13 @@ void ArrangeInOrder(KeptNames& kept) {
 }  // namespace
 
 std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit) {
+  int readError = 0;
+  return SearchDirectory(mask, names, limit, readError);
+}
+
+std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit,
+                            int& readError) {
+  readError = 0;
   names.clear();
   if (mask == nullptr || limit == 0) return 0;
   // Room for the whole list at once: growing it would hold the old and the new copy together
@@ -186,17 +193,30 @@ std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std:
   // package still costs little memory.
   names.reserve(limit);
   FileName directory;
-  if (!DirectoryOf(mask, directory)) return 0;
+  if (!DirectoryOf(mask, directory)) {
+    readError = ENAMETOOLONG;
+    return 0;
+  }
   const char* pattern = LastPathPart(mask);
 
   DIR* stream = opendir(directory.chars);
   if (stream == nullptr && errno == ENOMEM) AllocationFailed();
-  if (stream == nullptr) return 0;
+  if (stream == nullptr) {
+    readError = errno != 0 ? errno : EIO;
+    return 0;
+  }
   const int directoryFd = dirfd(stream);
 
   KeptNames kept{names, {}, limit};
   kept.order.reserve(limit);
-  while (const dirent* entry = readdir(stream)) {
+  for (;;) {
+    // readdir tells its end from its failure only by errno, which the stats below may set.
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      readError = errno;
+      break;
+    }
     const char* name = entry->d_name;
     // Names beginning with '.' are the hidden files, and "." and ".." besides.
     if (name[0] == '.') continue;
@@ -210,6 +230,11 @@ std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std:
     Keep(kept, name, length);
   }
   closedir(stream);
+  if (readError != 0) {
+    // A directory read only in part would list some of its files as if they were all.
+    names.clear();
+    return 0;
+  }
   ArrangeInOrder(kept);
   return names.size();
 }

@@ -25,6 +25,10 @@ bool MatchesMask(const char* name, const char* mask);
 // `limit` names of that order, each as it is on disk, in one pass over the directory that
 // never holds more than `limit` names; returns the count.
 std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit);
+// The same; readError gets the errno by which the directory could not be opened or read to its
+// end (and no names are kept then), or 0 when it was read.
+std::size_t SearchDirectory(const char* mask, std::vector<FileName>& names, std::size_t limit,
+                            int& readError);
 
 // The list order: negative when a comes before b, 0 for equal names, positive after.
 int CompareListOrder(const char* a, const char* b);

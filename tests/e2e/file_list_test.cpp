@@ -2,6 +2,7 @@
 // scrolling, the 250-name limit, which entries a mask lists, empty picks, odd names, the mouse.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,73 @@ INSTANTIATE_TEST_SUITE_P(
                     EmptyPickCase{"NoMatchAndEscReturns", {"b.txt"}, "4", false, true},
                     EmptyPickCase{"EscInTheList", {"cnoext"}, "3", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A directory that cannot be read is no empty pick: its own message stands in a frame at the
+// list's place, any key brings the main screen back, and nothing runs. Permissions bind root
+// only through another user, so as root Kestro runs as nobody.
+struct UnreadableCase {
+  const char* name;
+  const char* item;
+  bool escReturns;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class FileListUnreadableDirectory : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(FileListUnreadableDirectory, ShowsWhyAtTheListsPlaceAndAnyKeyReturns) {
+  const UnreadableCase& c = GetParam();
+  constexpr int kNobody = 65534;
+  Kestro kestro({"a.txt", "b.slt"});
+  e2e::RunOptions options = kestro.Options();
+  if (geteuid() == 0) {
+    options.runAsUid = kNobody;
+    options.runAsGid = kNobody;
+  }
+  // Searchable but not readable, for its owner and everyone else; readable again at the end,
+  // so that it can be removed.
+  struct Closed {
+    std::string path;
+    ~Closed() { chmod(path.c_str(), 0755); }
+  } closed{kestro.dir.Path()};
+  ASSERT_EQ(chmod(closed.path.c_str(), 0311), 0);
+  e2e::Session& session = kestro.session;
+  if (!session.Start(options)) {
+    if (options.runAsUid >= 0) GTEST_SKIP() << "cannot run as another user: " << session.LastError();
+    FAIL() << session.LastError();
+  }
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  session.SendText(c.item);
+  const std::string reason = "Directory cannot be read: Permission denied";
+  ASSERT_TRUE(e2e::WaitText(session, 12, 12, reason));
+  ASSERT_TRUE(session.WaitForQuiet());
+  const std::u32string rule(reason.size(), U'─');
+  EXPECT_EQ(CheckCells(session, 11, 11, U"┌" + rule + U"┐", 14, 1), "");
+  const int rightBorder = 12 + static_cast<int>(reason.size());
+  for (int row : {12, 13}) {
+    EXPECT_EQ(CheckCells(session, 11, row, U"│", 14, 1), "");
+    EXPECT_EQ(CheckCells(session, rightBorder, row, U"│", 14, 1), "");
+  }
+  EXPECT_EQ(CheckCells(session, 12, 12, Wide(reason), 11, 1), "");
+  EXPECT_EQ(CheckCells(session, 12, 13, Wide("Press any key for Menu"), 11, 1), "");
+  EXPECT_EQ(CheckCells(session, 11, 14, U"└" + rule + U"┘", 14, 1), "");
+  EXPECT_FALSE(session.ScreenContains("no file exists")) << session.ScreenText();
+  if (c.escReturns) {
+    session.SendKey(e2e::Key::Esc);
+  } else {
+    session.SendText("q");
+  }
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  EXPECT_EQ(session.Output().find("no file exists"), std::string::npos);
+  EXPECT_FALSE(kestro.dir.Exists("picked.out")) << "a tool ran";
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, FileListUnreadableDirectory,
+                         testing::Values(UnreadableCase{"AllFilesKeyReturns", "8", false},
+                                         UnreadableCase{"SltFilesEscReturns", "4", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileListNames, NameWiderThanTheScreenIsShownCutAndPickedWhole) {
   const std::string name = std::string(100, 'n') + ".txt";

@@ -401,6 +401,126 @@ TEST_P(CompileOffered, OnlyForSltNamesWithCsExePresent) {
 INSTANTIATE_TEST_SUITE_P(Names, CompileOffered, testing::ValuesIn(kOfferCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text editor that never ran on an SLT name: its line above the row-25 prompt, and no
+// compile offer, since there was no edit to compile.
+struct EditorNotRunCase {
+  const char* name;
+  const char* command;  // the text editor's command in vorlix.cnf
+};
+
+void PrintTo(const EditorNotRunCase& c, std::ostream* out) { *out << c.name; }
+
+const EditorNotRunCase kEditorNotRunCases[] = {
+    {"NotFound", "nosuchtool"},
+    {"NotExecutable", "noexec"},
+};
+
+class EditorNotRun : public testing::TestWithParam<EditorNotRunCase> {};
+
+TEST_P(EditorNotRun, OnSltNameGivesItsLineAndThePromptWithoutCompileOffer) {
+  const EditorNotRunCase& c = GetParam();
+  CompilePackage fixture;
+  e2e::Package& package = fixture.package;
+  package.dir.Write("bin/noexec", "#!/bin/sh\nexit 0\n", 0644);
+  package.dir.Write("vorlix.cnf", std::string(c.command) + "\r\nansitool\r\nviewtool\r\n");
+  Session session;
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, "menu.slt", "4"));
+  ASSERT_TRUE(e2e::WaitRow25Prompt(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  const std::string line = std::string("Could not run the tool: ") + c.command;
+  EXPECT_EQ(session.RowText(24), line + std::string(80 - line.size(), ' ')) << session.ScreenText();
+  EXPECT_EQ(session.Output().find("CS Compile--Yes"), std::string::npos);
+  EXPECT_EQ(session.Output().find("If finished editing"), std::string::npos);
+  EXPECT_FALSE(package.Ran("CS.EXE"));
+  EscAtRow25Prompt(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(CompileOffer, EditorNotRun, testing::ValuesIn(kEditorNotRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A compiler that writes plain lines: they start at column 1 of the row below the offer's menu,
+// which stays whole above them.
+TEST(CompileOffer, CompilerOutputStartsBelowTheMenuRow) {
+  CompilePackage fixture;
+  fixture.package.Script("CS.EXE", "printf 'first compiler line\\n'\nprintf 'second compiler line\\n'\n", "");
+  Session session;
+  StartAndEditSlt(session, fixture.package);
+  ASSERT_TRUE(ChooseCompile(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  EXPECT_EQ(e2e::CompareRows(session, {{5, "    If finished editing MENU.SLT , do you wish to use"},
+                                       {6, "    CS.COM to compile SLT file to an SLC file?"},
+                                       {7, "         CS Compile--Yes No--return to Menu" + std::string(37, ' ')},
+                                       {8, "first compiler line" + std::string(61, ' ')},
+                                       {9, "second compiler line" + std::string(60, ' ')},
+                                       {24, "    " + std::string(e2e::kCompileNote)}}),
+            "");
+  EXPECT_EQ(session.ScrollbackPushes(), 0);
+  session.SendKey(Key::Esc);
+  e2e::ExpectCleanExit(session);
+}
+
+// The tests on the name (the guard, "G", "DOC", "SLT") read the whole on-disk name, however
+// long: the part a FixedText would cut away counts too.
+struct WholeNameCase {
+  const char* name;
+  std::string file;
+  const char* maskKey;
+  enum class Then { refused, ansiMenu, viewMenu, compileOffer } then;
+};
+
+void PrintTo(const WholeNameCase& c, std::ostream* out) { *out << c.name; }
+
+const WholeNameCase kWholeNameCases[] = {
+    {"ExeRefused", std::string(130, 'a') + ".EXE", "8", WholeNameCase::Then::refused},
+    {"SlcRefusedInLowerCase", std::string(130, 'b') + ".slc", "8", WholeNameCase::Then::refused},
+    {"GOffersTheAnsiMenu", std::string(130, 'c') + "g.txt", "2", WholeNameCase::Then::ansiMenu},
+    {"DocOffersTheViewMenu", std::string(130, 'd') + "doc.txt", "2", WholeNameCase::Then::viewMenu},
+    {"SltOffersTheCompile", std::string(130, 'e') + ".slt", "4", WholeNameCase::Then::compileOffer},
+};
+
+class WholeName : public testing::TestWithParam<WholeNameCase> {};
+
+TEST_P(WholeName, TestsSeeTheWholeLongName) {
+  const WholeNameCase& c = GetParam();
+  ASSERT_GT(c.file.size(), 128u);
+  CompilePackage fixture(c.file);
+  e2e::Package& package = fixture.package;
+  Session session;
+  ASSERT_NO_FATAL_FAILURE(StartAndPick(session, package, c.file, c.maskKey));
+  switch (c.then) {
+    case WholeNameCase::Then::refused:
+      ASSERT_TRUE(e2e::WaitText(session, 40, 9, "Com,Exe,Zip or SLC selection ERROR"));
+      ASSERT_TRUE(e2e::WaitMainScreen(session));
+      ExpectOnlyToolRan(package, "", "");
+      e2e::ExitFromMainScreen(session);
+      return;
+    case WholeNameCase::Then::ansiMenu:
+      ASSERT_TRUE(e2e::WaitText(session, 42, 12, "Ansi Editor"));
+      session.SendText("a");
+      ASSERT_TRUE(e2e::WaitRow25Prompt(session));
+      ExpectOnlyToolRan(package, "ansitool", "./" + c.file);
+      break;
+    case WholeNameCase::Then::viewMenu:
+      ASSERT_TRUE(e2e::WaitText(session, 42, 12, "View (no edit)"));
+      session.SendText("v");
+      ASSERT_TRUE(e2e::WaitRow25Prompt(session));
+      ExpectOnlyToolRan(package, "viewtool", "./" + c.file);
+      break;
+    case WholeNameCase::Then::compileOffer:
+      ASSERT_TRUE(WaitCompileOffer(session));
+      ASSERT_TRUE(ChooseCompile(session));
+      // The compiler gets the whole name too.
+      EXPECT_EQ(package.ArgumentsOf("CS.EXE"), FileArgument(c.file));
+      session.SendKey(Key::Esc);
+      e2e::ExpectCleanExit(session);
+      return;
+  }
+  EscAtRow25Prompt(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WholeName, testing::ValuesIn(kWholeNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Which compiler "CS Compile--Yes" starts: NAME.COM, NAME.EXE, NAME.BAT in the current
 // directory, then along PATH; a candidate that cannot be executed is passed over.
 struct CompilerFile {

@@ -182,8 +182,9 @@ TEST_P(AtSize, SetupHelpPrompt) {
 INSTANTIATE_TEST_SUITE_P(Sizes, AtSize, testing::ValuesIn(kSizes), SizeName);
 
 // ---------------------------------------------------------------------------------------------
-// A resize while a screen waits: the whole terminal is painted again, the grid clipped to the
-// new size and the cells beyond it blank in the screen's colours, and the keys go on working.
+// A resize while a screen waits: the whole terminal is painted again (at the row-25 prompt,
+// Kestro's own cells only, around what the tool left), the grid clipped to the new size and the
+// cells beyond it blank in the screen's colours, and the keys go on working.
 
 enum class Screen { menu, list, row25Prompt, setupHelp };
 
@@ -239,12 +240,25 @@ TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
   session.Resize(c.to.columns, c.to.rows);
   const int columns = std::min(c.to.columns, gridColumns);
   const int rows = std::min(c.to.rows, gridRows);
-  // The repaint alone draws everything that fits, as it was.
-  ASSERT_TRUE(session.WaitFor(
-      [&] { return e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows).empty(); },
-      e2e::kLongWaitMs))
-      << e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows);
-  ASSERT_TRUE(session.WaitForQuiet());
+  if (c.screen == Screen::row25Prompt) {
+    // After a tool only Kestro's own cells go out again (the prompt, where it is in view); the
+    // rest stays as the tool left it.
+    ASSERT_TRUE(session.WaitFor([&] { return !session.OutputSinceMark().empty(); }, e2e::kLongWaitMs));
+    ASSERT_TRUE(session.WaitForQuiet());
+    const int promptRow = std::min(25, gridRows);
+    if (promptRow <= rows) {
+      EXPECT_EQ(session.TextAt(1, promptRow, e2e::CharacterCount(e2e::kRow25Prompt)), e2e::kRow25Prompt)
+          << session.ScreenText();
+      EXPECT_NE(session.OutputSinceMark().find(e2e::kRow25Prompt), std::string::npos);
+    }
+  } else {
+    // The repaint alone draws everything that fits, as it was.
+    ASSERT_TRUE(session.WaitFor(
+        [&] { return e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows).empty(); },
+        e2e::kLongWaitMs))
+        << e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows);
+    ASSERT_TRUE(session.WaitForQuiet());
+  }
   // Beyond the grid: blanks in explicit colours, never the terminal's own.
   std::string stale;
   for (int row = 1; row <= c.to.rows; ++row) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,38 @@ TEST_F(DirectorySearchTest, AbsoluteMaskSearchesItsDirectory) {
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(Search(root_ + "/*.dir"), std::vector<std::string>{"Menu.Dir"});
   EXPECT_EQ(Search(root_ + "/subdir/*.txt"), std::vector<std::string>{"Inner.txt"});
+}
+
+// A directory that cannot be opened is told apart from one where nothing matches: the search
+// gives the reason and no names.
+TEST_F(DirectorySearchTest, ReportsADirectoryThatCannotBeRead) {
+  WriteFile("plain.txt");
+  ASSERT_EQ(mkdir("empty", 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("closed/inside.txt");
+  ASSERT_EQ(chmod("closed", 0), 0);
+  const bool permissionsBind = geteuid() != 0;
+  struct Case {
+    const char* mask;
+    int error;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"*.txt", 0, 1},
+      {"*.none", 0, 0},
+      {"empty/*.*", 0, 0},
+      {"missing/*.*", ENOENT, 0},
+      {"plain.txt/*.*", ENOTDIR, 0},
+      {"closed/*.*", permissionsBind ? EACCES : 0, permissionsBind ? 0u : 1u},
+  };
+  for (const Case& c : cases) {
+    std::vector<host::FileName> names(3);
+    int error = -1;
+    EXPECT_EQ(host::SearchDirectory(c.mask, names, host::kMaxListedFiles, error), c.count) << c.mask;
+    EXPECT_EQ(error, c.error) << c.mask;
+    EXPECT_EQ(names.size(), c.count) << c.mask;
+  }
+  ASSERT_EQ(chmod("closed", 0755), 0);
 }
 
 TEST_F(DirectorySearchTest, OrdersByFoldedBytesThenByBytes) {

@@ -1,0 +1,162 @@
+// A resize of the terminal while Kestro waits after a tool or the compiler (the row-25 prompt,
+// the compile note): Kestro paints its own texts again and leaves what the tool or compiler
+// left on the screen for the user to read; cells the resize brought into view are blank.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestro.h"
+
+namespace {
+
+using e2e::Key;
+using e2e::Session;
+
+struct SizeCase {
+  const char* name;
+  int columns;
+  int rows;
+};
+
+const SizeCase kSizes[] = {
+    {"Larger", 100, 30},
+    {"Wider", 90, 25},
+    {"Taller", 80, 30},
+    {"Narrower", 70, 25},
+};
+
+// Where Kestro waits once the tool or the compiler is done.
+enum class Wait { prompt, compileNote };
+
+struct Fixture {
+  e2e::Package package;
+  Session session;
+  // What the tool or compiler left that must stay, as (row, text from column 1).
+  std::vector<std::pair<int, std::string>> left;
+  // Kestro's own text at the wait: its column, row and text.
+  int ownColumn = 1;
+  int ownRow = 25;
+  std::string own;
+};
+
+// The text editor draws two lines by cursor addressing, the second in red; the prompt's scroll
+// moves them up one row. The compiler writes plain lines below the offer's menu.
+void ReachTheWait(Fixture& f, Wait wait) {
+  f.package.Script("tedtool", "printf '\\033[10;5Heditor screen line'\nprintf '\\033[12;5H\\033[31mred editor text\\033[0m'\n");
+  f.package.AddTool("ansitool");
+  f.package.AddTool("viewtool");
+  f.package.dir.Write("vorlix.cnf", "tedtool\r\nansitool\r\nviewtool\r\n");
+  f.package.dir.Write("menu.slt", "script\r\n");
+  if (wait == Wait::compileNote) {
+    f.package.Script("CS.EXE", "printf 'first compiler line\\n'\nprintf 'second compiler line\\n'\n", "");
+  }
+  ASSERT_TRUE(f.session.Start(f.package.Options())) << f.session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(f.session));
+  ASSERT_TRUE(e2e::PickFile(f.session, "4", "menu.slt"));
+  if (wait == Wait::prompt) {
+    ASSERT_TRUE(e2e::WaitRow25Prompt(f.session));
+    f.left = {{9, "    editor screen line"}, {11, "    red editor text"}};
+    f.own = e2e::kRow25Prompt;
+  } else {
+    ASSERT_TRUE(f.session.WaitForText(10, 7, "CS Compile--Yes", e2e::kLongWaitMs)) << f.session.ScreenText();
+    f.session.SendText("c");
+    ASSERT_TRUE(e2e::WaitText(f.session, 5, 24, e2e::kCompileNote));
+    f.left = {{8, "first compiler line"}, {9, "second compiler line"}};
+    f.ownColumn = 5;
+    f.ownRow = 24;
+    f.own = e2e::kCompileNote;
+  }
+  ASSERT_TRUE(f.session.WaitForQuiet());
+}
+
+// What the tool left is there as it was, Kestro's text stands at its place, and the cells
+// beyond the 80 x 25 grid are blank.
+void ExpectScreenKept(const Fixture& f, int columns, int rows) {
+  const Session& session = f.session;
+  for (const auto& [row, text] : f.left) {
+    const std::string shown = text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(columns)));
+    EXPECT_EQ(session.TextAt(1, row, static_cast<int>(shown.size())), shown) << session.ScreenText();
+  }
+  if (f.left.back().second.find("red") != std::string::npos) {
+    for (int column = 5; column < 20; ++column) EXPECT_EQ(session.Cell(column, 11).fg, 4) << column;
+  }
+  const int ownWidth = std::min(e2e::CharacterCount(f.own), columns - f.ownColumn + 1);
+  EXPECT_EQ(session.TextAt(f.ownColumn, f.ownRow, ownWidth), f.own.substr(0, static_cast<std::size_t>(ownWidth)))
+      << session.ScreenText();
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = row > 25 ? 1 : 81; column <= columns; ++column) {
+      EXPECT_EQ(e2e::CellChar(session.Cell(column, row)), U' ') << column << "," << row;
+    }
+  }
+}
+
+// Resizes and waits until Kestro has answered with its repaint.
+void ResizeAndSettle(Fixture& f, int columns, int rows) {
+  f.session.MarkOutput();
+  f.session.Resize(columns, rows);
+  ASSERT_TRUE(f.session.WaitFor([&] { return !f.session.OutputSinceMark().empty(); }, e2e::kLongWaitMs));
+  ASSERT_TRUE(f.session.WaitForQuiet());
+  // Kestro's own text went out again; nothing of the tool's screen can have, since Kestro
+  // never knew it.
+  const std::string sent = f.session.OutputSinceMark();
+  const std::string ownStart = f.own.substr(0, 20);
+  EXPECT_NE(sent.find(ownStart), std::string::npos) << e2e::Printable(sent);
+  for (const auto& line : f.left) {
+    EXPECT_EQ(sent.find(line.second.substr(4, 10)), std::string::npos) << e2e::Printable(sent);
+  }
+}
+
+struct ResizeCase {
+  Wait wait;
+  SizeCase size;
+};
+
+std::string CaseName(const ResizeCase& c) {
+  return std::string(c.wait == Wait::prompt ? "AtPrompt" : "AtCompileNote") + c.size.name;
+}
+
+void PrintTo(const ResizeCase& c, std::ostream* out) { *out << CaseName(c); }
+
+std::vector<ResizeCase> AllCases() {
+  std::vector<ResizeCase> cases;
+  for (Wait wait : {Wait::prompt, Wait::compileNote}) {
+    for (const SizeCase& size : kSizes) cases.push_back({wait, size});
+  }
+  return cases;
+}
+
+class ResizeAfterTool : public testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ResizeAfterTool, KeepsWhatTheToolLeftAndRepaintsKestrosOwnText) {
+  const ResizeCase& c = GetParam();
+  Fixture f;
+  ASSERT_NO_FATAL_FAILURE(ReachTheWait(f, c.wait));
+  ASSERT_NO_FATAL_FAILURE(ExpectScreenKept(f, 80, 25));
+
+  ASSERT_NO_FATAL_FAILURE(ResizeAndSettle(f, c.size.columns, c.size.rows));
+  ExpectScreenKept(f, std::min(c.size.columns, 80), c.size.rows);
+  // Back to the first size: still all there, and the cells a narrower terminal had lost are
+  // blank again.
+  ASSERT_NO_FATAL_FAILURE(ResizeAndSettle(f, 80, 25));
+  ExpectScreenKept(f, 80, 25);
+  for (int column = 71; column <= 80; ++column) {
+    EXPECT_EQ(e2e::CellChar(f.session.Cell(column, f.left.front().first)), U' ') << column;
+  }
+
+  // The wait goes on as before: a key other than ESC brings the main screen.
+  f.session.SendText("a");
+  ASSERT_TRUE(e2e::WaitMainScreen(f.session));
+  f.session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(f.session, 0));
+  e2e::ExpectTerminalRestored(f.session);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolScreen, ResizeAfterTool, testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return CaseName(info.param); });
+
+}  // namespace
