@@ -159,4 +159,48 @@ TEST_P(ResizeAfterTool, KeepsWhatTheToolLeftAndRepaintsKestrosOwnText) {
 INSTANTIATE_TEST_SUITE_P(ToolScreen, ResizeAfterTool, testing::ValuesIn(AllCases()),
                          [](const auto& info) { return CaseName(info.param); });
 
+// A terminal shorter than 22 rows shows the top of a 25-row screen. When it grows, the rows it
+// brings into view are painted from the screen (the compile note among them), and the
+// compiler's lines above stay.
+TEST(ResizeAfterToolFromShortTerminal, RowsBroughtIntoViewArePaintedAndTheCompilerLinesStay) {
+  Fixture f;
+  f.package.AddTool("tedtool");
+  f.package.AddTool("ansitool");
+  f.package.AddTool("viewtool");
+  f.package.dir.Write("vorlix.cnf", "tedtool\r\nansitool\r\nviewtool\r\n");
+  f.package.dir.Write("menu.slt", "script\r\n");
+  f.package.Script("CS.EXE", "printf 'first compiler line\\n'\nprintf 'second compiler line\\n'\n", "");
+  e2e::RunOptions options = f.package.Options();
+  options.rows = 20;
+  Session& session = f.session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
+  ASSERT_TRUE(session.WaitForText(10, 7, "CS Compile--Yes", e2e::kLongWaitMs)) << session.ScreenText();
+  session.SendText("c");
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("second compiler line"); }, e2e::kLongWaitMs))
+      << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  f.left = {{8, "first compiler line"}, {9, "second compiler line"}};
+  f.ownColumn = 5;
+  f.ownRow = 24;
+  f.own = e2e::kCompileNote;
+
+  ASSERT_NO_FATAL_FAILURE(ResizeAndSettle(f, 80, 25));
+  ExpectScreenKept(f, 80, 25);
+  // Rows 21 to 25 are the screen's own: blue blanks around the note.
+  for (int row = 21; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const e2e::CellInfo cell = session.Cell(column, row);
+      if (row == 24 && column >= 5 && column < 5 + e2e::CharacterCount(e2e::kCompileNote)) continue;
+      EXPECT_TRUE(e2e::CellChar(cell) == U' ' && cell.bg == 1) << column << "," << row;
+    }
+  }
+  session.SendText("a");
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+}
+
 }  // namespace
