@@ -186,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(TerminalModes, ModeProbe, testing::ValuesIn(kProbeCases
 // ---------------------------------------------------------------------------------------------
 // Every signal whose default action ends the process, at the menu and at the setup help: the
 // terminal restored, the cursor at the start of a fresh line below the last drawn row (a row
-// of any glyph or of a background other than black; below the last row a line is scrolled in),
-// the screen otherwise as it was, and the process ended by that signal.
+// of any glyph or of a background other than the screen's; below the last row a line is
+// scrolled in), the rows from there down in the terminal's own colours, the screen above as it
+// was, and the process ended by that signal.
 
 struct FatalCase {
   const char* name;
@@ -203,15 +204,12 @@ const FatalCase kFatalCases[] = {
 
 void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
 
-bool CellBlank(const e2e::CellInfo& cell) {
-  return e2e::CellChar(cell) == U' ' && (cell.bg == 0 || cell.bg == e2e::kDefaultColour);
-}
-
-// The lowest row that shows something, 0 when none does.
-int LastDrawnRow(const e2e::Session& session) {
+// The lowest row that shows something on a screen cleared to the background, 0 when none does.
+int LastDrawnRow(const e2e::Session& session, int screenBackground) {
   for (int row = session.Rows(); row >= 1; --row) {
     for (int column = 1; column <= session.Columns(); ++column) {
-      if (!CellBlank(session.Cell(column, row))) return row;
+      const e2e::CellInfo cell = session.Cell(column, row);
+      if (e2e::CellChar(cell) != U' ' || cell.bg != screenBackground) return row;
     }
   }
   return 0;
@@ -244,10 +242,10 @@ struct Before {
   int pushes = 0;
 };
 
-Before TakeBefore(const e2e::Session& session) {
+Before TakeBefore(const e2e::Session& session, int screenBackground) {
   Before before;
   before.cells = e2e::Snapshot(session, 1, session.Rows());
-  before.lastRow = LastDrawnRow(session);
+  before.lastRow = LastDrawnRow(session, screenBackground);
   before.pushes = session.ScrollbackPushes();
   return before;
 }
@@ -262,14 +260,16 @@ void ExpectEndedBySignal(e2e::Session& session, int signal, const Before& before
   EXPECT_EQ(ProbeModes(session.Output()), FreshTerminal());
   const int rows = session.Rows();
   if (before.lastRow < rows) {
-    EXPECT_EQ(session.Cursor(), std::make_pair(1, before.lastRow + 1));
+    EXPECT_EQ(e2e::ParkProblem(session, before.lastRow + 1), "");
     EXPECT_EQ(session.ScrollbackPushes(), before.pushes);
-    EXPECT_EQ(e2e::CompareSnapshot(session, before.cells), "");
+    e2e::CellSnapshot drawn = before.cells;
+    drawn.cells.resize(static_cast<std::size_t>(drawn.columns * before.lastRow));
+    drawn.lastRow = before.lastRow;
+    EXPECT_EQ(e2e::CompareSnapshot(session, drawn), "");
   } else {
     // The screen moved up one row, and the fresh last row is blank.
-    EXPECT_EQ(session.Cursor(), std::make_pair(1, rows));
+    EXPECT_EQ(e2e::ParkProblem(session, rows), "");
     EXPECT_EQ(session.ScrollbackPushes(), before.pushes + 1);
-    EXPECT_TRUE(e2e::RowBlank(session, rows)) << session.ScreenText();
     e2e::CellSnapshot moved = before.cells;
     moved.cells.erase(moved.cells.begin(), moved.cells.begin() + moved.columns);
     moved.lastRow = rows - 1;
@@ -291,14 +291,11 @@ TEST_P(FatalSignalAt, RestoresTheTerminalAndLeavesTheCursorOnAFreshLine) {
   } else {
     ASSERT_NO_FATAL_FAILURE(StartAtSetupHelp(package, session));
   }
-  const Before before = TakeBefore(session);
+  // The menu's screen is cleared to blue, the setup help's to black; on both the rows below
+  // the last drawn one are blank.
+  const Before before = TakeBefore(session, wait == Wait::menu ? 1 : 0);
   ASSERT_GT(before.lastRow, 0);
-  // The menu's screen is blue to its last row; the setup help leaves black rows below its prompt.
-  if (wait == Wait::menu) {
-    ASSERT_EQ(before.lastRow, session.Rows());
-  } else {
-    ASSERT_LT(before.lastRow, session.Rows());
-  }
+  ASSERT_LT(before.lastRow, session.Rows());
   session.Signal(fatal.signal);
   ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(session, fatal.signal, before));
 }
@@ -326,7 +323,7 @@ TEST_P(FatalSignalAfterTool, ScrollsAFreshLineInBelowThePrompt) {
   ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
-  Before before = TakeBefore(session);
+  Before before = TakeBefore(session, 1);
   before.lastRow = session.Rows();
   session.Signal(GetParam().signal);
   ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(session, GetParam().signal, before));

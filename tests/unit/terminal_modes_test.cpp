@@ -60,7 +60,8 @@ TEST_F(TerminalModesTest, AroundAChildTheModesAreUndoneNewestFirstAndPutBackAfte
   host::SwitchMode(TerminalMode::mouseReporting, true);
   host::SwitchMode(TerminalMode::hiddenCursor, true);
   host::SuspendModes();
-  EXPECT_EQ(written, "\x1b[?25h\x1b[?1006l\x1b[?1000l");
+  // The child starts in the terminal's own colours.
+  EXPECT_EQ(written, "\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[0m");
   written.clear();
   host::SuspendModes();
   EXPECT_EQ(written, "") << "undone once only";
