@@ -36,6 +36,7 @@ struct Modes {
   std::string mouseReport;  // what a left press at the top left cell sends
   std::string pasteStart;   // what the start of a paste sends
   std::string focusIn;      // what the terminal sends when it gains the focus
+  std::string upKey;        // what the Up key sends (C1 bytes while 8-bit controls are on)
   bool originHome = true;   // CUP 1;1 reaches the top left cell
   bool insert = false;
   bool autowrap = true;
@@ -64,7 +65,8 @@ std::string Printable(const std::string& bytes) {
 void PrintTo(const Modes& m, std::ostream* out) {
   *out << "{alt " << m.altScreen << ", cursor " << m.cursorVisible << ", mouse " << m.mouseMode
        << " report \"" << Printable(m.mouseReport) << "\", paste \"" << Printable(m.pasteStart)
-       << "\", focus \"" << Printable(m.focusIn) << "\", origin home " << m.originHome << ", insert "
+       << "\", focus \"" << Printable(m.focusIn) << "\", up \"" << Printable(m.upKey)
+       << "\", origin home " << m.originHome << ", insert "
        << m.insert << ", autowrap " << m.autowrap << ", ascii " << m.asciiCharset
        << ", full scroll region " << m.fullScrollRegion << "}";
 }
@@ -129,6 +131,7 @@ Modes ProbeModes(const std::string& output) {
   });
   modes.pasteStart = probe.Sent([](VTerm* vt) { vterm_keyboard_start_paste(vt); });
   modes.focusIn = probe.Sent([](VTerm* vt) { vterm_state_focus_in(vterm_obtain_state(vt)); });
+  modes.upKey = probe.Sent([](VTerm* vt) { vterm_keyboard_key(vt, VTERM_KEY_UP, VTERM_MOD_NONE); });
 
   probe.Write("\x1b[1;1H");
   VTermPos at{};
@@ -172,6 +175,7 @@ const ProbeCase kProbeCases[] = {
     {"AnyMotionMouse", "\x1b[?1003h"},
     {"UrxvtMouseEncoding", "\x1b[?1000h\x1b[?1015h"},
     {"HiddenCursor", "\x1b[?25l"},
+    {"EightBitControls", "\x1b G"},
 };
 
 class ModeProbe : public testing::TestWithParam<ProbeCase> {};
@@ -363,6 +367,8 @@ const LeftMode kLeftModes[] = {
     {"OtherMouseEncodings", "\\033[?1005h\\033[?1015h"},
     {"Colours", "\\033[1;5;7;31;44m"},
     {"HiddenCursor", "\\033[?25l"},
+    {"EightBitControls", "\\033 G"},
+    {"KittyKeyboardFlags", "\\033[>1u"},
 };
 
 void PrintTo(const LeftMode& c, std::ostream* out) { *out << c.name; }
@@ -524,5 +530,79 @@ TEST(ModeLeftByTool, NonBlockingTerminalIsMadeBlockingAgain) {
   EXPECT_NE(std::stoul(flags.substr(flags.find(':') + 1), nullptr, 8) & O_NONBLOCK, 0u) << flags;
   EXPECT_FALSE(run.nonBlockingAtPrompt);
 }
+
+// A terminal that knows only 1049 of the alternate screen's modes ignores 1047: the reset after
+// the tool brings its normal screen back all the same, before the row-25 prompt is drawn.
+TEST(ModeLeftByTool, AlternateScreenLeftOnATerminalThatKnowsOnly1049) {
+  Package package;
+  e2e::Session session;
+  ToolRun run;
+  ASSERT_NO_FATAL_FAILURE(
+      RunWithTool(kToolText + "printf '\\033[?1049hON THE ALTERNATE SCREEN'\n", run, session, package));
+  // The prompt's end (its blanks may go out as cursor moves).
+  const std::size_t prompt = run.output.find("menu----");
+  ASSERT_NE(prompt, std::string::npos);
+  std::string only1049 = run.output.substr(0, prompt);
+  for (const char* mode : {"\x1b[?1047l", "\x1b[?1047h"}) {
+    for (std::size_t at = only1049.find(mode); at != std::string::npos; at = only1049.find(mode)) {
+      only1049.erase(at, std::strlen(mode));
+    }
+  }
+  ASSERT_NE(only1049.find("ON THE ALTERNATE SCREEN"), std::string::npos);
+  EXPECT_FALSE(ProbeModes(only1049).altScreen) << "still on the alternate screen at the prompt";
+}
+
+// The kitty keyboard flags a tool pushed are popped after it and at the end, where the
+// terminal takes the pop without harm; the Linux console is sent none.
+struct KittyCase {
+  const char* name;
+  const char* term;
+  bool popped;
+};
+
+const KittyCase kKittyCases[] = {
+    {"Xterm", "xterm-256color", true},
+    {"Tmux", "tmux-256color", true},
+    {"Screen", "screen", true},
+    {"Rxvt", "rxvt", true},
+    {"LinuxConsole", "linux", false},
+};
+
+void PrintTo(const KittyCase& c, std::ostream* out) { *out << c.name; }
+
+class KittyFlagsLeftByTool : public testing::TestWithParam<KittyCase> {};
+
+TEST_P(KittyFlagsLeftByTool, PoppedAfterTheToolAndAtTheEndWhereHarmless) {
+  const KittyCase& c = GetParam();
+  Package package;
+  PrepareTool(package, kToolText + "printf '\\033[>1u'\n");
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"TERM", c.term});
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  int lines = 0;
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+  const std::string& output = session.Output();
+  const std::size_t toolText = output.find("TOOL OUTPUT ON ITS OWN LINE");
+  ASSERT_NE(toolText, std::string::npos);
+  // The prompt's end (its blanks may go out as cursor moves).
+  const std::size_t prompt = output.find("menu----", toolText);
+  ASSERT_NE(prompt, std::string::npos);
+  const std::size_t pop = output.find("\x1b[<u", toolText);
+  EXPECT_EQ(pop != std::string::npos && pop < prompt, c.popped) << "after the tool";
+  session.SendText("a");
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  session.MarkOutput();
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  EXPECT_EQ(session.OutputSinceMark().find("\x1b[<u") != std::string::npos, c.popped) << "at the end";
+  EXPECT_EQ(e2e::OutputProblem(session.Output().substr(prompt)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalModes, KittyFlagsLeftByTool, testing::ValuesIn(kKittyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
