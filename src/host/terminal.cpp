@@ -142,6 +142,7 @@ void OnFatalSignal(int signalNumber) {
   if (haveSavedSettings != 0) {
     int savedErrno = errno;
     char bytes[kResetCapacity];
+    RestartOutput();
     WriteFully(kOutputFd, bytes, ComposeEndReset(bytes, sizeof bytes));
     ClearNonBlocking(kInputFd);
     ClearNonBlocking(kOutputFd);
@@ -308,6 +309,8 @@ void ResumeModes() {
 }
 
 void RestoreTerminal() {
+  // An end while a tool's XOFF still holds the output (a signal that ends the wait for it).
+  RestartOutput();
   if (TerminalWritable() && !terminalLost) {
     Collected collected;
     if (!modes.suspended) UnwindSteps(collected);
