@@ -11,14 +11,12 @@
 namespace host {
 namespace {
 
-// What a child program may leave switched, put back. 7-bit replies first (S7C1T), so that no
-// reply of the terminal comes as a C1 byte. The normal screen by both modes: 1049 for terminals
-// that know only it, 1047 for those that know only that one. 1049 also puts the cursor back
+// What a child program may leave switched, put back. The normal screen by both modes: 1049 for
+// terminals that know only it, 1047 for those that know only that one. 1049 also puts the cursor back
 // where DECSC saved it, and the scroll region and origin mode home it, so an end that keeps the
 // cursor saves it before them and restores it after (DECSC, DECRC). Insert mode off, autowrap
 // on, G0 and G1 as ASCII with G0 selected, bracketed paste and focus reports off, every mouse
 // mode off, colours reset, the cursor shown.
-#define KESTRO_SEVEN_BIT "\x1b F"
 #define KESTRO_NORMAL_SCREEN "\x1b[?1049l\x1b[?1047l"
 #define KESTRO_HOMING_MODES "\x1b[r\x1b[?6l"
 #define KESTRO_OTHER_MODES                                                         \
@@ -28,32 +26,33 @@ namespace {
   "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
   "\x1b[0m\x1b[?25h"
 
-constexpr char kChildReset[] =
-    KESTRO_SEVEN_BIT KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES KESTRO_OTHER_MODES;
+constexpr char kChildReset[] = KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES KESTRO_OTHER_MODES;
 // The end before anything was drawn: the cursor stays where the shell left it.
-constexpr char kKeepCursorFirst[] =
-    "\x1b" "7" KESTRO_SEVEN_BIT KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES;
+constexpr char kSaveCursor[] = "\x1b" "7";
+constexpr char kKeepCursorFirst[] = KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES;
 constexpr char kKeepCursorLast[] = "\x1b" "8" KESTRO_OTHER_MODES;
-#undef KESTRO_SEVEN_BIT
 #undef KESTRO_NORMAL_SCREEN
 #undef KESTRO_HOMING_MODES
 #undef KESTRO_OTHER_MODES
 
-// The kitty keyboard protocol's pop of the flags a tool pushed. Only for terminals that know
-// the protocol or skip a private CSI they do not know; a terminal that read it as its final
-// byte and printed the rest would show a stray letter.
+// Two resets only for terminals that skip a whole sequence they do not know (by ECMA-48: its
+// intermediate and private bytes up to its final byte); one that took the first byte after
+// ESC or CSI for the final one, as the Linux console does, would print the rest as a stray
+// letter. 7-bit controls (S7C1T), first, so that no reply of the terminal comes as a C1 byte;
+// and the kitty keyboard protocol's pop of the flags a tool pushed.
+constexpr char kSevenBit[] = "\x1b F";
 constexpr char kKittyPop[] = "\x1b[<u";
 
 // What the program itself switches, off, for a stop.
 constexpr char kStopRestore[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h";
 
-// Names (or their beginnings) of terminals that take the kitty pop without harm.
-constexpr const char* kKittyPopTerminals[] = {
+// Names (or their beginnings) of terminals that skip unknown sequences whole.
+constexpr const char* kWholeSequenceTerminals[] = {
     "xterm", "rxvt", "screen", "tmux", "kitty", "foot", "alacritty", "wezterm",
     "vte",   "gnome", "konsole", "putty", "contour", "ghostty", "mintty", "iterm",
 };
 
-volatile sig_atomic_t kittyPopHarmless = 0;
+volatile sig_atomic_t unknownSequencesSkipped = 0;
 
 // The park strings: the renderer writes the one not in use and then switches, so that a
 // handler always reads a whole one. Empty until the first flush: nothing is drawn yet, and the
@@ -73,8 +72,12 @@ void AddLiteral(char* out, std::size_t capacity, std::size_t& length, const char
   Add(out, capacity, length, piece, N - 1);
 }
 
+void AddSevenBit(char* out, std::size_t capacity, std::size_t& length) {
+  if (unknownSequencesSkipped != 0) AddLiteral(out, capacity, length, kSevenBit);
+}
+
 void AddKittyPop(char* out, std::size_t capacity, std::size_t& length) {
-  if (kittyPopHarmless != 0) AddLiteral(out, capacity, length, kKittyPop);
+  if (unknownSequencesSkipped != 0) AddLiteral(out, capacity, length, kKittyPop);
 }
 
 // The park string in use, or null before the first flush.
@@ -90,15 +93,16 @@ void AddPark(char* out, std::size_t capacity, std::size_t& length, const char* p
 }  // namespace
 
 void ChooseResets(const char* term) {
-  kittyPopHarmless = 0;
+  unknownSequencesSkipped = 0;
   if (term == nullptr) return;
-  for (const char* name : kKittyPopTerminals) {
-    if (std::strncmp(term, name, std::strlen(name)) == 0) kittyPopHarmless = 1;
+  for (const char* name : kWholeSequenceTerminals) {
+    if (std::strncmp(term, name, std::strlen(name)) == 0) unknownSequencesSkipped = 1;
   }
 }
 
 std::size_t ComposeChildReset(char* out, std::size_t capacity) {
   std::size_t length = 0;
+  AddSevenBit(out, capacity, length);
   AddLiteral(out, capacity, length, kChildReset);
   AddKittyPop(out, capacity, length);
   return length;
@@ -108,6 +112,8 @@ std::size_t ComposeEndReset(char* out, std::size_t capacity) {
   std::size_t length = 0;
   const char* park = Park();
   if (park == nullptr) {
+    AddLiteral(out, capacity, length, kSaveCursor);
+    AddSevenBit(out, capacity, length);
     AddLiteral(out, capacity, length, kKeepCursorFirst);
     AddKittyPop(out, capacity, length);
     AddLiteral(out, capacity, length, kKeepCursorLast);

@@ -10,7 +10,9 @@ namespace host {
 // Room for the longest of the compositions below.
 constexpr std::size_t kResetCapacity = 512;
 
-// Chooses once, from the terminal's name, which of the resets the terminal takes without harm.
+// Chooses once, from the terminal's name, which of the resets the terminal takes without harm:
+// 8-bit controls off and the kitty keyboard pop go only to terminals known to skip a sequence
+// they do not know (the xterm, rxvt, screen, tmux, kitty, foot families and the like).
 void ChooseResets(const char* term);
 
 // What a child may have left switched, put back (see terminal.h); the reset homes the cursor.

@@ -552,8 +552,9 @@ TEST(ModeLeftByTool, AlternateScreenLeftOnATerminalThatKnowsOnly1049) {
   EXPECT_FALSE(ProbeModes(only1049).altScreen) << "still on the alternate screen at the prompt";
 }
 
-// The kitty keyboard flags a tool pushed are popped after it and at the end, where the
-// terminal takes the pop without harm; the Linux console is sent none.
+// The kitty keyboard flags a tool pushed are popped after it and at the end, and 8-bit controls
+// turned off, where the terminal skips sequences it does not know; the Linux console, which
+// would print their last letters, is sent neither.
 struct KittyCase {
   const char* name;
   const char* term;
@@ -599,6 +600,7 @@ TEST_P(KittyFlagsLeftByTool, PoppedAfterTheToolAndAtTheEndWhereHarmless) {
   session.SendText("x");
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(session.OutputSinceMark().find("\x1b[<u") != std::string::npos, c.popped) << "at the end";
+  EXPECT_EQ(output.find("\x1b F", toolText) != std::string::npos, c.popped) << "8-bit controls";
   EXPECT_EQ(e2e::OutputProblem(session.Output().substr(prompt)), "");
 }
 

@@ -58,6 +58,7 @@ TEST_F(TerminalModesTest, TheModesAgainInTheOrderTheyWereSet) {
 }
 
 TEST_F(TerminalModesTest, AroundAChildTheModesAreUndoneNewestFirstAndPutBackAfterTheReset) {
+  host::ChooseResets("xterm-256color");
   host::SwitchMode(TerminalMode::mouseReporting, true);
   host::SwitchMode(TerminalMode::hiddenCursor, true);
   host::SuspendModes();
@@ -83,6 +84,7 @@ TEST_F(TerminalModesTest, AroundAChildTheModesAreUndoneNewestFirstAndPutBackAfte
   EXPECT_EQ(reset.find("\x1b F"), 0u) << "7-bit controls first, so that no reply comes in C1 form";
   EXPECT_TRUE(host::ModeOn(TerminalMode::hiddenCursor));
   EXPECT_TRUE(host::ModeOn(TerminalMode::mouseReporting));
+  host::ChooseResets(nullptr);
 }
 
 TEST_F(TerminalModesTest, TheEndUndoesTheModesAndKeepsTheCursorAcrossTheReset) {
@@ -164,8 +166,9 @@ TEST(StopReset, TheStopParksTheCursorTooAfterItsOwnModesAreUndone) {
   EXPECT_EQ(reset, "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h\x1b[10H\x1b[J");
 }
 
-// The pop of the kitty keyboard flags goes where the terminal takes it without harm.
-TEST(KittyPop, SentToTerminalsThatTakeItAndToNoOther) {
+// 8-bit controls off and the pop of the kitty keyboard flags go where the terminal skips a
+// sequence it does not know; the Linux console would print their last letter.
+TEST(ResetsByTerminal, SevenBitControlsAndKittyPopOnlyWhereUnknownSequencesAreSkipped) {
   const struct {
     const char* term;
     bool popped;
@@ -179,6 +182,8 @@ TEST(KittyPop, SentToTerminalsThatTakeItAndToNoOther) {
     char bytes[host::kResetCapacity];
     const std::string reset(bytes, host::ComposeChildReset(bytes, sizeof bytes));
     EXPECT_EQ(reset.find("\x1b[<u") != std::string::npos, c.popped) << (c.term ? c.term : "no TERM");
+    EXPECT_EQ(reset.rfind("\x1b F", 0) == 0, c.popped) << (c.term ? c.term : "no TERM");
+    EXPECT_NE(reset.find("\x1b[?1049l"), std::string::npos) << "every terminal skips a DEC mode";
   }
   host::ChooseResets(nullptr);
 }
