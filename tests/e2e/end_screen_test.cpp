@@ -201,13 +201,15 @@ TEST_P(StopUnderShell, ShellWritesBelowTheDrawnRowsAndFgRepaints) {
     if (session.RowText(row).find("Stopped") != std::string::npos) stoppedRow = row;
   }
   EXPECT_GT(stoppedRow, moved.lastRow) << session.ScreenText();
+  std::string coloured;
   for (int row = moved.lastRow + 1; row <= session.Rows(); ++row) {
     for (int column = 1; column <= session.Columns(); ++column) {
-      const e2e::CellInfo cell = session.Cell(column, row);
-      EXPECT_TRUE(cell.bgDefault) << "cell " << column << "," << row << "\n" << session.ScreenText();
-      if (!cell.bgDefault) return;
+      if (!session.Cell(column, row).bgDefault && coloured.size() < 80) {
+        coloured += std::to_string(column) + "," + std::to_string(row) + " ";
+      }
     }
   }
+  EXPECT_EQ(coloured, "") << session.ScreenText();
 
   session.SendText("fg\r");
   if (GetParam().inList) {
