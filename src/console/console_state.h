@@ -25,6 +25,9 @@ struct ConsoleState {
   int cursorRow = 1;
   bool cursorHidden = false;
   bool escPressed = false;
+  // The colours of the last clear: blanks in them count as nothing drawn when the cursor is
+  // parked at an end.
+  std::uint8_t clearedAttribute = kPlainAttribute;
   std::vector<Cell> cells;  // rows x columns, row by row
 };
 

@@ -603,16 +603,20 @@ void SetCursorHidden(bool hiddenWanted) {
   renderer.out += host::SwitchMode(host::TerminalMode::hiddenCursor, hiddenWanted);
 }
 
-// The lowest row of the terminal that shows something (a glyph, a background other than black,
-// or what a child left there), so that an end by a signal leaves the cursor below it.
+// The lowest row of the terminal that shows something: a glyph, a blank in colours other than
+// those the screen was cleared to (in reverse video on a monochrome terminal), or what a child
+// left there; an end leaves the cursor below it, and erases the rest in the terminal's colours.
 int LastDrawnRow() {
   int rows = VisibleRows();
   int columns = VisibleColumns();
+  const int clearedBackground = (state.clearedAttribute >> 4) & 0x07;
+  const bool mono = Mode() == ColourMode::monochrome;
   for (int row0 = rows - 1; row0 >= 0; --row0) {
     for (int column0 = 0; column0 < columns; ++column0) {
       const Cell& shown = renderer.shown[IndexOf(column0, row0)];
       // An unknown cell counts as drawn (its unicode is not 0).
-      if (shown.character != ' ' || shown.unicode != 0 || ((shown.attribute >> 4) & 0x07) != 0) {
+      if (shown.character != ' ' || shown.unicode != 0 ||
+          ((shown.attribute >> 4) & 0x07) != clearedBackground || (mono && shown.highlight)) {
         return row0 + 1;
       }
     }
@@ -706,6 +710,8 @@ void PrepareTerminalForChild() {
   ComposeChanges();
   ParkCursor();
   WritePending();
+  // What the child draws is not known: an end while it runs parks below the last row.
+  host::SetParkRow(renderer.terminalRows, renderer.terminalRows);
 }
 
 void ForgetTerminalContents() {

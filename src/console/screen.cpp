@@ -112,6 +112,7 @@ void InitConsole() { host::StartTerminal(); }
 
 static void FillGrid(std::uint8_t attribute) {
   std::fill(state.cells.begin(), state.cells.end(), Cell{' ', attribute});
+  state.clearedAttribute = attribute;
   MarkAllChanged();
   state.cursorColumn = 1;
   state.cursorRow = 1;

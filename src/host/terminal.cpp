@@ -5,13 +5,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/terminal_reset.h"
 #include "host/write_all.h"
 
 namespace host {
@@ -19,31 +22,6 @@ namespace {
 
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
-
-// What a child program may leave switched, put back: the normal screen (1047, which does not
-// move the cursor as 1049 would), the scroll region and origin mode (both home the cursor),
-// insert mode off, autowrap on, G0 and G1 as ASCII with G0 selected, bracketed paste and focus
-// reports off, every mouse mode off, colours reset, the cursor shown.
-#define KESTRO_NORMAL_SCREEN "\x1b[?1047l"
-#define KESTRO_HOMING_MODES "\x1b[r\x1b[?6l"
-#define KESTRO_OTHER_MODES                                                         \
-  "\x1b[4l\x1b[?7h"                                                                \
-  "\x1b(B\x1b)B\x0f"                                                               \
-  "\x1b[?2004l\x1b[?1004l"                                                         \
-  "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
-  "\x1b[0m\x1b[?25h"
-
-// After a child, and before a signal's end moves the cursor anyway.
-constexpr char kChildReset[] = KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES KESTRO_OTHER_MODES;
-// At an ordinary end the last screen and the cursor stay: DECSC and DECRC keep its place
-// across the resets that home it.
-constexpr char kEndReset[] =
-    KESTRO_NORMAL_SCREEN "\x1b" "7" KESTRO_HOMING_MODES "\x1b" "8" KESTRO_OTHER_MODES;
-#undef KESTRO_NORMAL_SCREEN
-#undef KESTRO_HOMING_MODES
-#undef KESTRO_OTHER_MODES
-
-constexpr char kStopRestore[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h";
 
 struct ModeBytes {
   const char* on;
@@ -77,13 +55,6 @@ volatile sig_atomic_t resizeRequested = 0;
 volatile sig_atomic_t repaintRequested = 0;
 bool terminalLost = false;
 OutputSink outputSink = nullptr;
-
-// The park strings: the renderer writes the one not in use and then switches, so that a
-// handler always reads a whole one. Empty until the first flush: nothing is drawn yet, and the
-// cursor stays where the shell left it.
-constexpr std::size_t kParkCapacity = 32;
-char parkStrings[2][kParkCapacity] = {};
-volatile sig_atomic_t parkInUse = 0;
 
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGABRT, SIGSEGV,
                                  SIGBUS,  SIGFPE,  SIGILL,  SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU,
@@ -125,7 +96,7 @@ const ModeBytes& BytesOf(TerminalMode mode) { return kModeBytes[static_cast<int>
 // Collects pieces into a fixed buffer; nothing is allocated, since an allocation failure
 // restores the terminal through here too.
 struct Collected {
-  char bytes[512];
+  char bytes[kResetCapacity + 128];
   std::size_t length = 0;
   void Add(const char* piece) {
     std::size_t n = std::strlen(piece);
@@ -158,25 +129,21 @@ void RebuildModesAgain() {
 
 bool TerminalWritable() { return outputSink != nullptr || isatty(kOutputFd) != 0; }
 
-// Runs inside signal handlers: async-signal-safe calls only, nothing allocated.
-void CopyInto(char* out, std::size_t& length, const char* piece, std::size_t n) {
-  std::memcpy(out + length, piece, n);
-  length += n;
+// The signal handlers below run async-signal-safe calls only and allocate nothing.
+
+// Output stopped by an XOFF (a Ctrl-S the terminal took while a program had IXON on) goes on:
+// with IXON off no Ctrl-Q could restart it, and every write would wait for ever.
+void RestartOutput() {
+  if (isatty(kInputFd)) tcflow(kInputFd, TCOON);
+  if (isatty(kOutputFd)) tcflow(kOutputFd, TCOON);
 }
 
 void OnFatalSignal(int signalNumber) {
   if (haveSavedSettings != 0) {
     int savedErrno = errno;
-    char bytes[sizeof kEndReset + kParkCapacity];
-    std::size_t length = 0;
-    const char* park = parkStrings[parkInUse];
-    if (park[0] == '\0') {
-      CopyInto(bytes, length, kEndReset, sizeof kEndReset - 1);
-    } else {
-      CopyInto(bytes, length, kChildReset, sizeof kChildReset - 1);
-      CopyInto(bytes, length, park, strnlen(park, kParkCapacity - 1));
-    }
-    WriteFully(kOutputFd, bytes, length);
+    char bytes[kResetCapacity];
+    RestartOutput();
+    WriteFully(kOutputFd, bytes, ComposeEndReset(bytes, sizeof bytes));
     ClearNonBlocking(kInputFd);
     ClearNonBlocking(kOutputFd);
     SetSettings(savedSettings);
@@ -189,10 +156,20 @@ void OnFatalSignal(int signalNumber) {
 
 void InstallStopHandler();
 
+// Raw mode back after the terminal was someone else's: at once rather than after the output
+// drained, since output stopped by an XOFF never drains; once IXON is off, output is restarted,
+// and no later Ctrl-S can stop it again.
+void SetRawSettingsAgain() {
+  while (tcsetattr(kInputFd, TCSANOW, &rawSettings) < 0 && errno == EINTR) {
+  }
+  RestartOutput();
+}
+
 void OnStop(int) {
   int savedErrno = errno;
   if (haveSavedSettings != 0) {
-    WriteFully(kOutputFd, kStopRestore, sizeof kStopRestore - 1);
+    char bytes[kResetCapacity];
+    WriteFully(kOutputFd, bytes, ComposeStopReset(bytes, sizeof bytes));
     SetSettings(savedSettings);
   }
   signal(SIGTSTP, SIG_DFL);
@@ -203,15 +180,25 @@ void OnStop(int) {
   raise(SIGTSTP);
   // Resumed: the job is in the foreground again; the repaint sends the modes again.
   InstallStopHandler();
-  if (rawModeOn != 0) SetSettings(rawSettings);
+  if (rawModeOn != 0) SetRawSettingsAgain();
   repaintRequested = 1;
   errno = savedErrno;
 }
 
 void OnContinue(int) {
   int savedErrno = errno;
-  if (rawModeOn != 0) SetSettings(rawSettings);
+  if (rawModeOn != 0) SetRawSettingsAgain();
   repaintRequested = 1;
+  errno = savedErrno;
+}
+
+// Every process this program has that ends is taken at once, whatever the program waits for:
+// the tools' background processes come to this subreaper and would stay as zombies. (The wait
+// for a tool blocks the signal and takes its job's ends itself.)
+void OnChildEnded(int) {
+  int savedErrno = errno;
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
   errno = savedErrno;
 }
 
@@ -242,6 +229,7 @@ void InstallHandlers() {
   InstallStopHandler();
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
+  Install(SIGCHLD, OnChildEnded, SA_RESTART | SA_NOCLDSTOP);
 }
 
 void SetRawInput(bool on) {
@@ -266,6 +254,7 @@ bool StartTerminal() {
   rawSettings.c_cc[VMIN] = 1;
   rawSettings.c_cc[VTIME] = 0;
   haveSavedSettings = 1;
+  ChooseResets(std::getenv("TERM"));
   InstallHandlers();
   SwitchMode(TerminalMode::rawInput, true);
   return true;
@@ -296,6 +285,8 @@ void SuspendModes() {
   if (TerminalWritable()) {
     Collected collected;
     UnwindSteps(collected);
+    // The child starts in the terminal's own colours, on the screen its launch cleared.
+    collected.Add("\x1b[0m");
     WriteCollected(collected);
   }
   if (HasStep(TerminalMode::rawInput)) SetRawInput(false);
@@ -305,20 +296,28 @@ void ResumeModes() {
   if (!modes.suspended) return;
   modes.suspended = false;
   ClearNonBlockingTerminal();
-  if (HasStep(TerminalMode::rawInput)) SetRawInput(true);
+  if (HasStep(TerminalMode::rawInput) && haveSavedSettings != 0) {
+    SetRawSettingsAgain();
+    rawModeOn = 1;
+  }
   if (TerminalWritable()) {
     Collected collected;
-    collected.Add(kChildReset);
+    collected.length = ComposeChildReset(collected.bytes, sizeof collected.bytes);
     collected.Add(modesAgain);
     WriteCollected(collected);
   }
 }
 
 void RestoreTerminal() {
+  // An end while a tool's XOFF still holds the output (a signal that ends the wait for it).
+  RestartOutput();
   if (TerminalWritable() && !terminalLost) {
     Collected collected;
     if (!modes.suspended) UnwindSteps(collected);
-    collected.Add(kEndReset);
+    char reset[kResetCapacity];
+    const std::size_t length = ComposeEndReset(reset, sizeof reset);
+    reset[length < sizeof reset ? length : sizeof reset - 1] = '\0';
+    collected.Add(reset);
     WriteCollected(collected);
   }
   modes.count = 0;
@@ -330,33 +329,6 @@ void RestoreTerminal() {
     while (tcsetattr(kInputFd, TCSAFLUSH, &savedSettings) < 0 && errno == EINTR) {
     }
   }
-}
-
-// Set at every flush: the digits by hand, as the renderer writes its own, keep the C library's
-// formatted output out of the program's pages.
-void SetParkRow(int row, int rows) {
-  char* park = parkStrings[1 - parkInUse];
-  const bool below = row >= rows;
-  const int number = below ? rows : row + 1;
-  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-  char digits[12];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  std::size_t length = 0;
-  park[length++] = '\x1b';
-  park[length++] = '[';
-  if (number < 0) park[length++] = '-';
-  while (count > 0) park[length++] = digits[--count];
-  park[length++] = 'H';
-  if (below) {
-    park[length++] = '\r';
-    park[length++] = '\n';
-  }
-  park[length] = '\0';
-  parkInUse = 1 - parkInUse;
 }
 
 bool WriteOutput(const char* bytes, std::size_t count) {

@@ -32,19 +32,23 @@ bool ModeOn(TerminalMode mode);
 const char* ModesAgain();
 
 // Around a child program: the modes undone in reverse (mouse reporting off, the cursor shown,
-// the saved settings back), and afterwards put back in order, after whatever the child may have
-// left switched is reset (scroll region, origin, insert, autowrap, the alternate screen, the
-// character sets, bracketed paste, focus and mouse reports, colours, the cursor shown, a
-// non-blocking terminal). The reset homes the cursor: its position counts as unknown.
+// the colours reset, the saved settings back), and afterwards put back in order, after whatever
+// the child may have left switched is reset (8-bit controls, the alternate screen, scroll
+// region, origin, insert, autowrap, the character sets, bracketed paste, focus and mouse
+// reports, colours, the cursor shown, the kitty keyboard flags where the terminal takes their
+// pop, a non-blocking terminal, output stopped by an XOFF). The reset homes the cursor: its
+// position counts as unknown.
 void SuspendModes();
 void ResumeModes();
 
-// Undoes every change the program made to the terminal, and resets what a child may have
-// left, keeping the cursor where the last output left it. Idempotent; safe at every way out.
+// Undoes every change the program made to the terminal, resets what a child may have left, and
+// parks the cursor as SetParkRow last said, erasing the rows from there down in the terminal's
+// own colours. Idempotent; safe at every way out.
 void RestoreTerminal();
 
-// Where an end by a fatal signal leaves the cursor: at the start of the row below `row`
-// (1-based) of a terminal `rows` high; below its last row, a line feed scrolls a fresh line in.
+// Where every end and a stop leave the cursor: at the start of the row below `row` (1-based,
+// the last row that shows something) of a terminal `rows` high; below its last row, a line
+// feed scrolls a fresh line in. Until it is first called, an end keeps the cursor where it is.
 void SetParkRow(int row, int rows);
 
 // Writes all bytes to the terminal. False when the terminal refuses them (EIO, EPIPE, ...):

@@ -337,6 +337,29 @@ inline void ExpectTerminalRestored(const Session& session) {
   }
 }
 
+// What the shell finds after an end: "" when the cursor waits at column 1 of the row and that
+// row and every one below it are blank in the terminal's own colours; else what differs.
+inline std::string ParkProblem(const Session& session, int row) {
+  std::ostringstream out;
+  if (session.Cursor() != std::make_pair(1, row)) {
+    out << "cursor at " << session.Cursor().first << "," << session.Cursor().second << ", expected 1," << row
+        << "\n";
+  }
+  int shown = 0;
+  for (int r = row; r <= session.Rows(); ++r) {
+    for (int column = 1; column <= session.Columns(); ++column) {
+      const CellInfo cell = session.Cell(column, r);
+      if (CellChar(cell) == U' ' && cell.fgDefault && cell.bgDefault && !cell.reverse) continue;
+      if (shown++ < 4) {
+        out << "cell " << column << "," << r << " '" << Utf8(CellChar(cell)) << "' " << DosColourName(cell.fg)
+            << " on " << DosColourName(cell.bg) << "\n";
+      }
+    }
+  }
+  if (!out.str().empty()) out << session.ScreenText();
+  return out.str();
+}
+
 // Bytes as C escapes (a backslash too, so that two texts differ here where their bytes do).
 inline std::string Printable(const std::string& bytes) {
   std::string out;
@@ -354,7 +377,8 @@ inline std::string Printable(const std::string& bytes) {
 
 // "" when the bytes are what Kestro itself sends a terminal: valid UTF-8 without C0 or C1
 // controls except CR, LF, the ESC of a CSI sequence of digits, ';' and '?' and Kestro's own
-// resets of the character sets and the saved cursor, and with bellAllowed
+// resets of the character sets, the saved cursor, 8-bit controls and the kitty keyboard flags,
+// and with bellAllowed
 // the BEL that the teletype rings for a BEL written as text. Anything else means that a name or a
 // configuration line reached the terminal as a command.
 inline std::string OutputProblem(const std::string& output, bool bellAllowed = false) {
@@ -363,10 +387,10 @@ inline std::string OutputProblem(const std::string& output, bool bellAllowed = f
   };
   for (std::size_t i = 0; i < output.size();) {
     unsigned char byte = static_cast<unsigned char>(output[i]);
-    // Kestro's own resets of what a tool may leave: the character sets, and the cursor kept
-    // across the scroll region's reset.
+    // Kestro's own resets of what a tool may leave: the character sets, the cursor kept
+    // across the scroll region's reset, 7-bit controls and the pop of the kitty keyboard flags.
     bool reset = false;
-    for (const char* own : {"\x1b(B\x1b)B\x0f", "\x1b" "7", "\x1b" "8"}) {
+    for (const char* own : {"\x1b(B\x1b)B\x0f", "\x1b" "7", "\x1b" "8", "\x1b F", "\x1b[<u"}) {
       if (output.compare(i, std::strlen(own), own) == 0) {
         i += std::strlen(own);
         reset = true;

@@ -330,7 +330,9 @@ TEST(CompileOffer, YesCompilesThenEscAtNoteEndsWithoutClosingScreen) {
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
-  EXPECT_EQ(session.TextAt(5, 24, 60), e2e::kCompileNote);
+  // The compiler's lines are not known: the shell's line is scrolled in below the last row.
+  EXPECT_EQ(session.TextAt(5, 23, 60), e2e::kCompileNote);
+  EXPECT_EQ(e2e::ParkProblem(session, 25), "");
 }
 
 TEST(CompileOffer, YesCompilesThenKeyAtNoteReturnsToMainScreen) {

@@ -266,9 +266,9 @@ TEST_P(MaskMenuMouse, ClickChoosesTheItemUnderIt) {
     // The press alone chooses; a release sent after the end would only be echoed by the pty.
     session.SendMousePress(c.column, 7);
     ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
-    for (int row = 1; row <= 25; ++row) {
-      EXPECT_EQ(e2e::CompareColours(session, 1, row, 80, 15, 1), "") << "row " << row;
-    }
+    // The closing screen: its notice on bright white and blue, the shell's rows below it.
+    EXPECT_EQ(e2e::CompareColours(session, 1, 1, 80, 15, 1), "");
+    EXPECT_EQ(e2e::ParkProblem(session, 2), "");
     return;
   }
   session.SendClick(c.column, 7);

@@ -187,8 +187,9 @@ struct OwnEnd {
 
 const OwnEnd kOwnEnds[] = {
     {"EscAtRow25Prompt", Where::row25Prompt, e2e::Key::Esc, 8, 1, e2e::kClosingNotice},
-    // No closing screen: the note stays.
-    {"EscAtCompileNote", Where::compileNote, e2e::Key::Esc, 5, 24, e2e::kCompileNote},
+    // No closing screen: the note stays. What the compiler left is not known, so it counts as
+    // drawn to the last row: the shell's line is scrolled in below, and the note moves up one.
+    {"EscAtCompileNote", Where::compileNote, e2e::Key::Esc, 5, 23, e2e::kCompileNote},
     {"EscAtSetupHelp", Where::setupHelp, e2e::Key::Esc, 10, 24, e2e::kSetupPrompt},
     // Any key at the error screen, ESC too, leads to the short help, which ends at once.
     {"ShortSetupHelpAfterAKey", Where::errorScreen, e2e::Key::Enter, 10, 1,
@@ -210,11 +211,9 @@ TEST_P(OwnEnding, ExitsWithCodeZeroAndTheTerminalRestored) {
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(session.TextAt(c.column, c.row, e2e::CharacterCount(c.shown)), c.shown)
       << session.ScreenText();
-  if (c.where == Where::errorScreen) {
-    // The short help stops after row 20 and leaves the cursor below it.
-    EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
-    EXPECT_EQ(session.Cursor(), std::make_pair(1, 21));
-  }
+  // The cursor on the row after the last one drawn, the rows from there down the shell's.
+  const int parked = c.where == Where::errorScreen ? 21 : c.where == Where::row25Prompt ? 2 : 25;
+  EXPECT_EQ(e2e::ParkProblem(session, parked), "");
   if (c.where != Where::row25Prompt) {
     EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
   }

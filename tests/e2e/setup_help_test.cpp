@@ -68,9 +68,10 @@ std::vector<std::pair<int, std::string>> HelpGolden(bool shortForm) {
 
 // Every cell: black background; the text colour of its line where a line's text stands,
 // bright green elsewhere; blinking only in the cyan part of row 23.
-std::string CompareHelpColours(const Session& session, bool shortForm) {
+// Rows from `shellRow` down are left out: after an end they are the shell's.
+std::string CompareHelpColours(const Session& session, bool shortForm, int shellRow = 26) {
   std::string differences;
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = 1; row < shellRow && row <= 25; ++row) {
     const HelpLine* line = nullptr;
     for (const HelpLine& candidate : kHelpLines) {
       if (candidate.row == row && !(shortForm && row > kLastShortRow)) line = &candidate;
@@ -145,9 +146,12 @@ TEST(SetupHelp, EscAtFullHelpEndsAtOnceAndWritesNothing) {
   e2e::ExpectCleanExit(session);
   EXPECT_FALSE(fixture.package.dir.Exists("vorlix.cnf"));
   EXPECT_FALSE(fixture.package.dir.Exists("VORLIX.CNF"));
-  // No closing screen: the help is still there.
+  // No closing screen: the help is still there, and the shell's prompt comes on row 25.
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
   EXPECT_TRUE(FullHelpShown(session)) << session.ScreenText();
+  EXPECT_EQ(e2e::CompareRows(session, HelpGolden(false)), "");
+  EXPECT_EQ(CompareHelpColours(session, false, 25), "");
+  EXPECT_EQ(e2e::ParkProblem(session, 25), "");
 }
 
 void ExpectErrorScreen(const Session& session) {
@@ -166,8 +170,9 @@ void ExpectErrorScreen(const Session& session) {
 void ExpectShortHelpEnding(Session& session) {
   e2e::ExpectCleanExit(session);
   EXPECT_EQ(e2e::CompareRows(session, HelpGolden(true)), "");
-  EXPECT_EQ(CompareHelpColours(session, true), "");
-  EXPECT_EQ(session.Cursor(), std::make_pair(1, 21));
+  EXPECT_EQ(CompareHelpColours(session, true, 21), "");
+  // The cursor rests at column 1 of row 21; the rows from there down are the shell's.
+  EXPECT_EQ(e2e::ParkProblem(session, 21), "");
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
 }
 

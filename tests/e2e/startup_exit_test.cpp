@@ -25,12 +25,11 @@ TEST(ClosingScreen, ShowsNoticeOnBlueAndEndsWithCodeZero) {
   const std::string notice = e2e::kClosingNotice;
   EXPECT_EQ(session.TextAt(8, 1, static_cast<int>(notice.size())), notice);
   EXPECT_EQ(session.TextAt(1, 1, 7), "       ");
-  // Every cell is bright white on blue: the whole screen was cleared to that pair.
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(e2e::CompareColours(session, 1, row, 80, 15, 1), "") << "row " << row;
-  }
-  // The two-character trailer is CR LF: the shell's prompt starts on row 2.
-  EXPECT_EQ(session.Cursor(), std::make_pair(1, 2));
+  // Row 1 stays bright white on blue, as the screen was cleared to that pair.
+  EXPECT_EQ(e2e::CompareColours(session, 1, 1, 80, 15, 1), "");
+  // The two-character trailer is CR LF: the shell's prompt starts on row 2, and the rows from
+  // there down are the shell's, in the terminal's own colours.
+  EXPECT_EQ(e2e::ParkProblem(session, 2), "");
   e2e::ExpectTerminalRestored(session);
 }
 

@@ -36,6 +36,7 @@ struct Modes {
   std::string mouseReport;  // what a left press at the top left cell sends
   std::string pasteStart;   // what the start of a paste sends
   std::string focusIn;      // what the terminal sends when it gains the focus
+  std::string upKey;        // what the Up key sends (C1 bytes while 8-bit controls are on)
   bool originHome = true;   // CUP 1;1 reaches the top left cell
   bool insert = false;
   bool autowrap = true;
@@ -64,7 +65,8 @@ std::string Printable(const std::string& bytes) {
 void PrintTo(const Modes& m, std::ostream* out) {
   *out << "{alt " << m.altScreen << ", cursor " << m.cursorVisible << ", mouse " << m.mouseMode
        << " report \"" << Printable(m.mouseReport) << "\", paste \"" << Printable(m.pasteStart)
-       << "\", focus \"" << Printable(m.focusIn) << "\", origin home " << m.originHome << ", insert "
+       << "\", focus \"" << Printable(m.focusIn) << "\", up \"" << Printable(m.upKey)
+       << "\", origin home " << m.originHome << ", insert "
        << m.insert << ", autowrap " << m.autowrap << ", ascii " << m.asciiCharset
        << ", full scroll region " << m.fullScrollRegion << "}";
 }
@@ -129,6 +131,7 @@ Modes ProbeModes(const std::string& output) {
   });
   modes.pasteStart = probe.Sent([](VTerm* vt) { vterm_keyboard_start_paste(vt); });
   modes.focusIn = probe.Sent([](VTerm* vt) { vterm_state_focus_in(vterm_obtain_state(vt)); });
+  modes.upKey = probe.Sent([](VTerm* vt) { vterm_keyboard_key(vt, VTERM_KEY_UP, VTERM_MOD_NONE); });
 
   probe.Write("\x1b[1;1H");
   VTermPos at{};
@@ -172,6 +175,7 @@ const ProbeCase kProbeCases[] = {
     {"AnyMotionMouse", "\x1b[?1003h"},
     {"UrxvtMouseEncoding", "\x1b[?1000h\x1b[?1015h"},
     {"HiddenCursor", "\x1b[?25l"},
+    {"EightBitControls", "\x1b G"},
 };
 
 class ModeProbe : public testing::TestWithParam<ProbeCase> {};
@@ -186,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(TerminalModes, ModeProbe, testing::ValuesIn(kProbeCases
 // ---------------------------------------------------------------------------------------------
 // Every signal whose default action ends the process, at the menu and at the setup help: the
 // terminal restored, the cursor at the start of a fresh line below the last drawn row (a row
-// of any glyph or of a background other than black; below the last row a line is scrolled in),
-// the screen otherwise as it was, and the process ended by that signal.
+// of any glyph or of a background other than the screen's; below the last row a line is
+// scrolled in), the rows from there down in the terminal's own colours, the screen above as it
+// was, and the process ended by that signal.
 
 struct FatalCase {
   const char* name;
@@ -203,15 +208,12 @@ const FatalCase kFatalCases[] = {
 
 void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
 
-bool CellBlank(const e2e::CellInfo& cell) {
-  return e2e::CellChar(cell) == U' ' && (cell.bg == 0 || cell.bg == e2e::kDefaultColour);
-}
-
-// The lowest row that shows something, 0 when none does.
-int LastDrawnRow(const e2e::Session& session) {
+// The lowest row that shows something on a screen cleared to the background, 0 when none does.
+int LastDrawnRow(const e2e::Session& session, int screenBackground) {
   for (int row = session.Rows(); row >= 1; --row) {
     for (int column = 1; column <= session.Columns(); ++column) {
-      if (!CellBlank(session.Cell(column, row))) return row;
+      const e2e::CellInfo cell = session.Cell(column, row);
+      if (e2e::CellChar(cell) != U' ' || cell.bg != screenBackground) return row;
     }
   }
   return 0;
@@ -244,10 +246,10 @@ struct Before {
   int pushes = 0;
 };
 
-Before TakeBefore(const e2e::Session& session) {
+Before TakeBefore(const e2e::Session& session, int screenBackground) {
   Before before;
   before.cells = e2e::Snapshot(session, 1, session.Rows());
-  before.lastRow = LastDrawnRow(session);
+  before.lastRow = LastDrawnRow(session, screenBackground);
   before.pushes = session.ScrollbackPushes();
   return before;
 }
@@ -262,14 +264,16 @@ void ExpectEndedBySignal(e2e::Session& session, int signal, const Before& before
   EXPECT_EQ(ProbeModes(session.Output()), FreshTerminal());
   const int rows = session.Rows();
   if (before.lastRow < rows) {
-    EXPECT_EQ(session.Cursor(), std::make_pair(1, before.lastRow + 1));
+    EXPECT_EQ(e2e::ParkProblem(session, before.lastRow + 1), "");
     EXPECT_EQ(session.ScrollbackPushes(), before.pushes);
-    EXPECT_EQ(e2e::CompareSnapshot(session, before.cells), "");
+    e2e::CellSnapshot drawn = before.cells;
+    drawn.cells.resize(static_cast<std::size_t>(drawn.columns * before.lastRow));
+    drawn.lastRow = before.lastRow;
+    EXPECT_EQ(e2e::CompareSnapshot(session, drawn), "");
   } else {
     // The screen moved up one row, and the fresh last row is blank.
-    EXPECT_EQ(session.Cursor(), std::make_pair(1, rows));
+    EXPECT_EQ(e2e::ParkProblem(session, rows), "");
     EXPECT_EQ(session.ScrollbackPushes(), before.pushes + 1);
-    EXPECT_TRUE(e2e::RowBlank(session, rows)) << session.ScreenText();
     e2e::CellSnapshot moved = before.cells;
     moved.cells.erase(moved.cells.begin(), moved.cells.begin() + moved.columns);
     moved.lastRow = rows - 1;
@@ -291,14 +295,11 @@ TEST_P(FatalSignalAt, RestoresTheTerminalAndLeavesTheCursorOnAFreshLine) {
   } else {
     ASSERT_NO_FATAL_FAILURE(StartAtSetupHelp(package, session));
   }
-  const Before before = TakeBefore(session);
+  // The menu's screen is cleared to blue, the setup help's to black; on both the rows below
+  // the last drawn one are blank.
+  const Before before = TakeBefore(session, wait == Wait::menu ? 1 : 0);
   ASSERT_GT(before.lastRow, 0);
-  // The menu's screen is blue to its last row; the setup help leaves black rows below its prompt.
-  if (wait == Wait::menu) {
-    ASSERT_EQ(before.lastRow, session.Rows());
-  } else {
-    ASSERT_LT(before.lastRow, session.Rows());
-  }
+  ASSERT_LT(before.lastRow, session.Rows());
   session.Signal(fatal.signal);
   ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(session, fatal.signal, before));
 }
@@ -326,7 +327,7 @@ TEST_P(FatalSignalAfterTool, ScrollsAFreshLineInBelowThePrompt) {
   ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
   ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
   ASSERT_TRUE(session.WaitForQuiet());
-  Before before = TakeBefore(session);
+  Before before = TakeBefore(session, 1);
   before.lastRow = session.Rows();
   session.Signal(GetParam().signal);
   ASSERT_NO_FATAL_FAILURE(ExpectEndedBySignal(session, GetParam().signal, before));
@@ -366,6 +367,8 @@ const LeftMode kLeftModes[] = {
     {"OtherMouseEncodings", "\\033[?1005h\\033[?1015h"},
     {"Colours", "\\033[1;5;7;31;44m"},
     {"HiddenCursor", "\\033[?25l"},
+    {"EightBitControls", "\\033 G"},
+    {"KittyKeyboardFlags", "\\033[>1u"},
 };
 
 void PrintTo(const LeftMode& c, std::ostream* out) { *out << c.name; }
@@ -527,5 +530,81 @@ TEST(ModeLeftByTool, NonBlockingTerminalIsMadeBlockingAgain) {
   EXPECT_NE(std::stoul(flags.substr(flags.find(':') + 1), nullptr, 8) & O_NONBLOCK, 0u) << flags;
   EXPECT_FALSE(run.nonBlockingAtPrompt);
 }
+
+// A terminal that knows only 1049 of the alternate screen's modes ignores 1047: the reset after
+// the tool brings its normal screen back all the same, before the row-25 prompt is drawn.
+TEST(ModeLeftByTool, AlternateScreenLeftOnATerminalThatKnowsOnly1049) {
+  Package package;
+  e2e::Session session;
+  ToolRun run;
+  ASSERT_NO_FATAL_FAILURE(
+      RunWithTool(kToolText + "printf '\\033[?1049hON THE ALTERNATE SCREEN'\n", run, session, package));
+  // The prompt's end (its blanks may go out as cursor moves).
+  const std::size_t prompt = run.output.find("menu----");
+  ASSERT_NE(prompt, std::string::npos);
+  std::string only1049 = run.output.substr(0, prompt);
+  for (const char* mode : {"\x1b[?1047l", "\x1b[?1047h"}) {
+    for (std::size_t at = only1049.find(mode); at != std::string::npos; at = only1049.find(mode)) {
+      only1049.erase(at, std::strlen(mode));
+    }
+  }
+  ASSERT_NE(only1049.find("ON THE ALTERNATE SCREEN"), std::string::npos);
+  EXPECT_FALSE(ProbeModes(only1049).altScreen) << "still on the alternate screen at the prompt";
+}
+
+// The kitty keyboard flags a tool pushed are popped after it and at the end, and 8-bit controls
+// turned off, where the terminal skips sequences it does not know; the Linux console, which
+// would print their last letters, is sent neither.
+struct KittyCase {
+  const char* name;
+  const char* term;
+  bool popped;
+};
+
+const KittyCase kKittyCases[] = {
+    {"Xterm", "xterm-256color", true},
+    {"Tmux", "tmux-256color", true},
+    {"Screen", "screen", true},
+    {"Rxvt", "rxvt", true},
+    {"LinuxConsole", "linux", false},
+};
+
+void PrintTo(const KittyCase& c, std::ostream* out) { *out << c.name; }
+
+class KittyFlagsLeftByTool : public testing::TestWithParam<KittyCase> {};
+
+TEST_P(KittyFlagsLeftByTool, PoppedAfterTheToolAndAtTheEndWhereHarmless) {
+  const KittyCase& c = GetParam();
+  Package package;
+  PrepareTool(package, kToolText + "printf '\\033[>1u'\n");
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"TERM", c.term});
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  int lines = 0;
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+  const std::string& output = session.Output();
+  const std::size_t toolText = output.find("TOOL OUTPUT ON ITS OWN LINE");
+  ASSERT_NE(toolText, std::string::npos);
+  // The prompt's end (its blanks may go out as cursor moves).
+  const std::size_t prompt = output.find("menu----", toolText);
+  ASSERT_NE(prompt, std::string::npos);
+  const std::size_t pop = output.find("\x1b[<u", toolText);
+  EXPECT_EQ(pop != std::string::npos && pop < prompt, c.popped) << "after the tool";
+  session.SendText("a");
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  session.MarkOutput();
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  EXPECT_EQ(session.OutputSinceMark().find("\x1b[<u") != std::string::npos, c.popped) << "at the end";
+  EXPECT_EQ(output.find("\x1b F", toolText) != std::string::npos, c.popped) << "8-bit controls";
+  EXPECT_EQ(e2e::OutputProblem(session.Output().substr(prompt)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalModes, KittyFlagsLeftByTool, testing::ValuesIn(kKittyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
