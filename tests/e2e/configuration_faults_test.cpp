@@ -42,7 +42,7 @@ const BlankCase kBlankCases[] = {
      {"Ted", "ansitool", "viewtool"}},
     {"BlanksSecondAndThirdLines", "tedtool\r\n  \r\n\t\r\n", {"List.Com", "anspaint.com"},
      {"tedtool", "anspaint.com", "List"}},
-    {"BlanksLastLineWithoutLineEnd", "tedtool\r\nansitool\r\n    ", {}, {"tedtool", "ansitool", "Ted"}},
+    {"BlanksLastLineWithoutLineEnd", "tedtool\r\nansitool\r\n    ", {}, {"tedtool", "ansitool", "tedtool"}},
     {"BlankBeforeACommandIsKept", " tedtool\r\nansitool\r\nviewtool\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
 };
 
@@ -55,7 +55,7 @@ TEST_P(ConfigurationBlankLines, CountAsEmpty) {
   for (const std::string& tool : c.tools) package.dir.Write(tool, "");
   package.dir.Write("vorlix.cnf", c.file);
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(session.Start(package.OptionsWithoutUserTools())) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   Commands shown = e2e::ShownCommands(session);
   // A command's leading blank shows on row 2; only the name matters here.
@@ -73,7 +73,7 @@ TEST(ConfigurationBlankLines, BlankEditorLineWithoutTedComShowsTheError) {
   e2e::Package package;
   package.dir.Write("vorlix.cnf", "  \t\r\nansitool\r\nviewtool\r\n");
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(session.Start(package.OptionsWithoutUserTools())) << session.LastError();
   ASSERT_TRUE(session.WaitForText(10, 10, "Text editor not in VORLIX.CNF & Ted.com not available.",
                                   e2e::kLongWaitMs))
       << session.ScreenText();

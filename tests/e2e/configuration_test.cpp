@@ -68,12 +68,12 @@ const std::string k130 = std::string(79, 'e') + std::string(42, 'f') + "SKIPPEDX
 const ConfigurationCase kCases[] = {
     {"ThreeLines", "tedtool\r\nansitool\r\nviewtool\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
     {"EmptyFile", "", {"ted.com"}, {"Ted", "Ted", "Ted"}},
-    {"NoLineEnd", "C:\\Telix\\Ted.Com", {"List.Com"}, {"C:\\Telix\\Ted.Com", "Ted", "List"}},
+    {"NoLineEnd", "C:\\Telix\\Ted.Com", {"List.Com"}, {"C:\\Telix\\Ted.Com", "C:\\Telix\\Ted.Com", "List"}},
     {"BlankFirstLine", "\r\nansitool\r\nviewtool\r\n", {"ted.com"}, {"Ted", "ansitool", "viewtool"}},
     {"CtrlZAtStartOfLine2", "tedtool\r\n\x1a" "ansitool\r\nviewtool\r\n", {"List.Com"},
-     {"tedtool", "Ted", "List"}},
+     {"tedtool", "tedtool", "List"}},
     {"CtrlZAfterLastText", "tedtool\r\nansitool\r\nviewtool\x1a", {}, {"tedtool", "ansitool", "viewtool"}},
-    {"CtrlZInsideFirstLine", "ted\x1atool\r\nansitool\r\nviewtool\r\n", {}, {"ted", "Ted", "Ted"}},
+    {"CtrlZInsideFirstLine", "ted\x1atool\r\nansitool\r\nviewtool\r\n", {}, {"ted", "ansitool", "viewtool"}},
     {"UnixLineEnds", "tedtool\nansitool\nviewtool\n", {}, {"tedtool", "ansitool", "viewtool"}},
     {"LoneCarriageReturns", "tedtool\ransitool\rviewtool", {}, {"tedtool", "ansitool", "viewtool"}},
     {"FourthLineIgnored", "tedtool\r\nansitool\r\nviewtool\r\nextra\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
@@ -84,9 +84,9 @@ const ConfigurationCase kCases[] = {
     {"ViewerInFileBeatsListCom", "tedtool\r\n\r\nviewtool\r\n", {"List.Com", "anspaint.com"},
      {"tedtool", "anspaint.com", "viewtool"}},
     {"AnspaintBeatsTheDraw", "tedtool\r\n", {"anspaint.com", "TheDraw.Exe", "thedrawr.exe"},
-     {"tedtool", "anspaint.com", "Ted"}},
-    {"TheDrawrBeatsTheDraw", "tedtool\r\n", {"TheDraw.Exe", "thedrawr.exe"}, {"tedtool", "thedrawr.exe", "Ted"}},
-    {"TheDrawAlone", "tedtool\r\n", {"THEDRAW.EXE"}, {"tedtool", "TheDRAW.EXE", "Ted"}},
+     {"tedtool", "anspaint.com", "tedtool"}},
+    {"TheDrawrBeatsTheDraw", "tedtool\r\n", {"TheDraw.Exe", "thedrawr.exe"}, {"tedtool", "thedrawr.exe", "tedtool"}},
+    {"TheDrawAlone", "tedtool\r\n", {"THEDRAW.EXE"}, {"tedtool", "TheDRAW.EXE", "tedtool"}},
     {"NoFileTedAndList", std::nullopt, {"ted.com", "List.Com"}, {"Ted", "Ted", "List"}, "Ted\r\nTed\r\nList\r\n"},
     {"NoFileProbeNamesInOtherCase", std::nullopt, {"TED.COM", "list.com", "ANSPAINT.COM"},
      {"Ted", "anspaint.com", "List"}, "Ted\r\nanspaint.com\r\nList\r\n"},
@@ -102,7 +102,8 @@ TEST_P(Configuration, CommandsOnMainScreenAndFileAfterwards) {
   for (const std::string& tool : c.tools) package.dir.Write(tool, "");
   if (c.file) package.dir.Write(c.fileName, *c.file);
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  // Where a DOS tool is missing and no ted.com is there, the text editor's command fills in.
+  ASSERT_TRUE(session.Start(package.OptionsWithoutUserTools())) << session.LastError();
   if (!c.file) {
     ASSERT_TRUE(PassSetupHelp(session));
     session.SendText("a");

@@ -74,7 +74,10 @@ void Prepare(Where where, Package& package, const std::string& tool = "argtool")
 
 // Starts Kestro and types the keys that lead to the place, then lets it settle in its wait.
 void Reach(Where where, Package& package, e2e::Session& session, const e2e::RunOptions* options = nullptr) {
-  ASSERT_TRUE(session.Start(options ? *options : package.Options())) << session.LastError();
+  // The error screen needs a run that finds no editor of the user's either.
+  const e2e::RunOptions standard =
+      where == Where::errorScreen ? package.OptionsWithoutUserTools() : package.Options();
+  ASSERT_TRUE(session.Start(options ? *options : standard)) << session.LastError();
   int lines = 0;
   if (StartsAtSetupHelp(where)) {
     ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
@@ -211,9 +214,10 @@ TEST_P(OwnEnding, ExitsWithCodeZeroAndTheTerminalRestored) {
   EXPECT_EQ(session.TextAt(c.column, c.row, e2e::CharacterCount(c.shown)), c.shown)
       << session.ScreenText();
   if (c.where == Where::errorScreen) {
-    // The short help stops after row 20 and leaves the cursor below it.
+    // The short help stops after row 20; below it, the shell gets the line on how to go on.
     EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
-    EXPECT_EQ(session.Cursor(), std::make_pair(1, 21));
+    EXPECT_EQ(session.TextAt(1, 21, e2e::CharacterCount(e2e::kNoEditorNote)), e2e::kNoEditorNote)
+        << session.ScreenText();
   }
   if (c.where != Where::row25Prompt) {
     EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
