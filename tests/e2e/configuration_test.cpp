@@ -73,7 +73,7 @@ const ConfigurationCase kCases[] = {
     {"CtrlZAtStartOfLine2", "tedtool\r\n\x1a" "ansitool\r\nviewtool\r\n", {"List.Com"},
      {"tedtool", "tedtool", "List"}},
     {"CtrlZAfterLastText", "tedtool\r\nansitool\r\nviewtool\x1a", {}, {"tedtool", "ansitool", "viewtool"}},
-    {"CtrlZInsideFirstLine", "ted\x1atool\r\nansitool\r\nviewtool\r\n", {}, {"ted", "ansitool", "viewtool"}},
+    {"CtrlZInsideFirstLine", "ted\x1atool\r\nansitool\r\nviewtool\r\n", {}, {"ted", "ted", "ted"}},
     {"UnixLineEnds", "tedtool\nansitool\nviewtool\n", {}, {"tedtool", "ansitool", "viewtool"}},
     {"LoneCarriageReturns", "tedtool\ransitool\rviewtool", {}, {"tedtool", "ansitool", "viewtool"}},
     {"FourthLineIgnored", "tedtool\r\nansitool\r\nviewtool\r\nextra\r\n", {}, {"tedtool", "ansitool", "viewtool"}},

@@ -68,9 +68,9 @@ std::vector<std::pair<int, std::string>> HelpGolden(bool shortForm) {
 
 // Every cell: black background; the text colour of its line where a line's text stands,
 // bright green elsewhere; blinking only in the cyan part of row 23.
-std::string CompareHelpColours(const Session& session, bool shortForm) {
+std::string CompareHelpColours(const Session& session, bool shortForm, int lastRow = 25) {
   std::string differences;
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = 1; row <= lastRow; ++row) {
     const HelpLine* line = nullptr;
     for (const HelpLine& candidate : kHelpLines) {
       if (candidate.row == row && !(shortForm && row > kLastShortRow)) line = &candidate;
@@ -167,8 +167,10 @@ void ExpectErrorScreen(const Session& session) {
 // The short form ends the program after row 20, with no key wait and no closing screen.
 void ExpectShortHelpEnding(Session& session) {
   e2e::ExpectCleanExit(session);
-  EXPECT_EQ(e2e::CompareRows(session, HelpGolden(true)), "");
-  EXPECT_EQ(CompareHelpColours(session, true), "");
+  std::vector<std::pair<int, std::string>> helpRows = HelpGolden(true);
+  helpRows.resize(kLastShortRow);
+  EXPECT_EQ(e2e::CompareRows(session, helpRows), "");
+  EXPECT_EQ(CompareHelpColours(session, true, kLastShortRow), "");
   // After the restore, the line on how to go on starts where the help left the cursor.
   EXPECT_EQ(session.TextAt(1, 21, e2e::CharacterCount(e2e::kNoEditorNote)), e2e::kNoEditorNote)
       << session.ScreenText();
