@@ -63,8 +63,6 @@ struct ConfigurationCase {
 
 void PrintTo(const ConfigurationCase& c, std::ostream* out) { *out << c.name; }
 
-const std::string k130 = std::string(79, 'e') + std::string(42, 'f') + "SKIPPEDXX";
-
 const ConfigurationCase kCases[] = {
     {"ThreeLines", "tedtool\r\nansitool\r\nviewtool\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
     {"EmptyFile", "", {"ted.com"}, {"Ted", "Ted", "Ted"}},
@@ -125,26 +123,34 @@ TEST_P(Configuration, CommandsOnMainScreenAndFileAfterwards) {
 INSTANTIATE_TEST_SUITE_P(Files, Configuration, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A first line of 130 characters: its first 121 are the text editor command, the rest of the
-// line is passed over, and lines 2 and 3 are the other two commands.
+// A long first line: its first 121 characters are the text editor command, the rest of the
+// line is passed over however long it is, and lines 2 and 3 are the other two commands.
 TEST(ConfigurationLongLine, FirstLineKeeps121CharactersAndSkipsItsTail) {
-  e2e::Package package;
-  const std::string bytes = k130 + "\r\nansitool\r\nviewtool\r\nthird\r\n";
-  package.dir.Write("vorlix.cnf", bytes);
-  Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(e2e::WaitMainScreen(session));
-  ASSERT_TRUE(session.WaitForQuiet());
-  // The command runs from column 2 to the end of row 2 and wraps: 79 + 42 characters.
-  EXPECT_EQ(session.TextAt(2, 2, 25), std::string(25, 'e'));
-  EXPECT_EQ(session.TextAt(27, 2, 8), "ansitool");
-  EXPECT_EQ(session.TextAt(52, 2, 8), "viewtool");
-  EXPECT_EQ(session.RowText(3), std::string(42, 'f') + std::string(38, ' '));
-  EXPECT_FALSE(session.ScreenContains("SKIPPED"));
-  EXPECT_FALSE(session.ScreenContains("third"));
-  session.SendText("x");
-  e2e::ExpectCleanExit(session);
-  EXPECT_EQ(package.dir.Read("vorlix.cnf"), bytes);
+  // 130 characters, then lines far longer than any buffer (the longest ends past 64 KiB).
+  const std::string tails[] = {"SKIPPEDXX", "SKIPPED" + std::string(100 * 1024, 'x'),
+                               "SKIPPED" + std::string(64 * 1024 - 121, 'x'),
+                               "SKIPPED" + std::string(2 * 1024 * 1024, 'x')};
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail.size());
+    e2e::Package package;
+    const std::string bytes =
+        std::string(79, 'e') + std::string(42, 'f') + tail + "\r\nansitool\r\nviewtool\r\nthird\r\n";
+    package.dir.Write("vorlix.cnf", bytes);
+    Session session;
+    ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
+    ASSERT_TRUE(session.WaitForQuiet());
+    // The command runs from column 2 to the end of row 2 and wraps: 79 + 42 characters.
+    EXPECT_EQ(session.TextAt(2, 2, 25), std::string(25, 'e'));
+    EXPECT_EQ(session.TextAt(27, 2, 8), "ansitool");
+    EXPECT_EQ(session.TextAt(52, 2, 8), "viewtool");
+    EXPECT_EQ(session.RowText(3), std::string(42, 'f') + std::string(38, ' '));
+    EXPECT_FALSE(session.ScreenContains("SKIPPED"));
+    EXPECT_FALSE(session.ScreenContains("third"));
+    session.SendText("x");
+    e2e::ExpectCleanExit(session);
+    EXPECT_EQ(package.dir.Read("vorlix.cnf"), bytes);
+  }
 }
 
 TEST(ConfigurationWrite, ConfirmationScreenThenMainScreenAndExactBytes) {
