@@ -20,19 +20,24 @@ constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // Makes the byte at the position available in the buffer, reading on where needed; false at
 // the end of the file (or at a read that fails, which ends it too).
 bool FillTo(TextFile& file) {
-  while (!file.atEnd) {
+  for (;;) {
     if (file.position >= file.bufferStart &&
         file.position < file.bufferStart + file.bytes.size()) {
       return true;
     }
-    // Reading is sequential: the next chunk starts where the held bytes end.
+    if (file.atEnd) return false;
+    // Reading is sequential: the next chunk starts where the held bytes end. The held bytes
+    // stay until a chunk replaces them, so that the position can step back over a byte-order
+    // mark that was not one.
+    unsigned char chunk[kTextFileBufferBytes];
+    const long got = host::ReadChunk(file.fd, chunk, sizeof chunk);
+    if (got <= 0) {
+      file.atEnd = true;
+      return false;
+    }
     file.bufferStart += file.bytes.size();
-    file.bytes.resize(kTextFileBufferBytes);
-    const long got = host::ReadChunk(file.fd, file.bytes.data(), file.bytes.size());
-    file.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (got <= 0) file.atEnd = true;
+    file.bytes.assign(chunk, chunk + got);
   }
-  return false;
 }
 
 bool PeekByte(TextFile& file, unsigned char& byte) {

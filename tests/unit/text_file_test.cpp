@@ -139,6 +139,8 @@ TEST_F(TextFileTest, ReadsConfigurationLines) {
       {"byte-order mark before a blank line", "\xEF\xBB\xBF\r\nAns", {"", "Ans"}},
       {"a mark after the start is text", "Ted\r\n\xEF\xBB\xBF" "Ans", {"Ted", "\xEF\xBB\xBF" "Ans"}},
       {"part of a mark is text", "\xEF\xBBTed", {"\xEF\xBBTed"}},
+      {"a file of part of a mark", "\xEF\xBB", {"\xEF\xBB"}},
+      {"a file of the mark's first byte", "\xEF", {"\xEF"}},
   };
   for (const ReadCase& c : cases) {
     WriteFile("vorlix.cnf", c.content);
