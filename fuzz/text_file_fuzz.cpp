@@ -1,8 +1,8 @@
 // The configuration reader on any file content: the input becomes vorlix.cnf in a private
 // directory, and it is read line by line as the program reads its configuration. The lines
 // must be the file's lines after any UTF-8 byte-order mark at its start, split at CR LF, CR
-// or LF, ended by a Ctrl-Z, each cut to 121 characters, and the reading must come to an end. (The 64 KiB cut is left to the unit tests:
-// files that large make every run hundreds of times slower.)
+// or LF, ended by a Ctrl-Z, each cut to 121 characters, and the reading must come to an end,
+// whatever the lines' lengths and wherever they meet the edges of the reading buffer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,8 +52,7 @@ bool WriteFile(const std::vector<std::uint8_t>& bytes) {
 __attribute__((no_sanitize("coverage"))) std::vector<std::string> ExpectedLines(
     const std::vector<std::uint8_t>& file) {
   const std::uint8_t* bytes = file.data();
-  const std::size_t size =
-      file.size() < front::kMaxTextFileBytes ? file.size() : front::kMaxTextFileBytes;
+  const std::size_t size = file.size();
   std::vector<std::string> lines;
   std::size_t i = 0;
   if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
@@ -100,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every line read takes at least one byte, so the reading ends within the bytes read.
   std::vector<std::string> lines;
-  for (std::size_t step = 0; step <= front::kMaxTextFileBytes + 1; ++step) {
+  for (std::size_t step = 0; step <= file.size() + 1; ++step) {
     if (front::EndOfTextFile(reader)) break;
     text::FixedText line;
     Check(front::ReadTextLine(line, reader), "a line is read before the end");

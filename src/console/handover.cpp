@@ -8,10 +8,33 @@
 
 #include "console/mouse.h"
 #include "console/render.h"
+#include "host/files.h"
 #include "host/process.h"
 #include "host/terminal.h"
 
 namespace console {
+
+namespace {
+
+// One line of text and its line end.
+char endNote[512] = {};
+
+void WriteEndNote() {
+  const std::size_t length = std::strlen(endNote);
+  if (length > 0) host::WriteAll(STDERR_FILENO, endNote, length);
+}
+
+}  // namespace
+
+void SetEndNote(const char* line) {
+  endNote[0] = '\0';
+  if (line == nullptr || *line == '\0') return;
+  std::size_t length = std::strlen(line);
+  if (length > sizeof endNote - 2) length = sizeof endNote - 2;
+  std::memcpy(endNote, line, length);
+  endNote[length] = '\n';
+  endNote[length + 1] = '\0';
+}
 
 host::ChildStatus RunChild(const char* path, char* const* argv) {
   SuspendMouse();
@@ -34,6 +57,7 @@ host::ChildStatus RunChild(const char* path, char* const* argv) {
 void CloseAndExit(int exitCode) {
   if (!host::TerminalLost()) Flush();
   host::RestoreTerminal();
+  WriteEndNote();
   std::exit(exitCode);
 }
 

@@ -1,13 +1,19 @@
-// Reading vorlix.cnf, filling the commands it lacks from the tools in the current directory,
-// and writing it when there is none.
+// Reading vorlix.cnf, filling the commands it lacks from the tools in the current directory or
+// else the user's own tools, and writing it when there is none.
 
 #include "front/configuration.h"
 
+#include <string>
+
+#include "console/handover.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "front/app_state.h"
 #include "front/printed_line.h"
 #include "front/text_file.h"
+#include "front/user_tools.h"
+#include "host/files.h"
+#include "host/tool_search.h"
 
 namespace front {
 namespace {
@@ -15,6 +21,9 @@ namespace {
 constexpr const char* kConfigurationName = "vorlix.cnf";
 constexpr int kWriteLimit = 128;
 constexpr int kConfirmationTicks = 182;  // about ten seconds
+// Where the installation puts the example configuration, below its prefix.
+constexpr const char* kInstalledExample = "share/doc/kestro/examples/VORLIX.TXT";
+constexpr const char* kUsualExamplePath = "/usr/share/doc/kestro/examples/VORLIX.TXT";
 
 TextFile configurationReader;
 TextFile configurationWriter;
@@ -38,7 +47,23 @@ void ConfigurationUnreadable() {
   console::DelayTicks(kConfirmationTicks);
 }
 
+// Any entry of the name but a directory counts, even one that cannot be read: it is never to
+// be replaced by a written file.
+bool ConfigurationExists() { return host::EntryExists(kConfigurationName); }
+
+// After the shortened help the shell is told how to go on.
+void SayHowToGoOn() {
+  host::FileName example;
+  const char* examplePath =
+      host::InstalledFile(kInstalledExample, example) ? example.chars : kUsualExamplePath;
+  const std::string note = std::string("Kestro found no text editor: name one in VISUAL or EDITOR") +
+                           " (for example EDITOR=nano), or copy " + examplePath +
+                           " to vorlix.cnf and edit it.";
+  console::SetEndNote(note.c_str());
+}
+
 void NoTextEditor() {
+  SayHowToGoOn();
   console::ClearScreen(console::kYellow, console::kRed);
   PrintLine(10, 10, "Text editor not in VORLIX.CNF & Ted.com not available.");
   console::WritePlain("-----press any key for setup information------\r\n");
@@ -47,11 +72,19 @@ void NoTextEditor() {
   SetupHelpScreen();
 }
 
+// The writing expands each line; a command is escaped once more for it, so that the file holds
+// the command exactly as this run holds it.
+void WriteCommandLine(const text::FixedText& command) {
+  text::FixedText line;
+  if (!EscapeForExpansion(command, text::kMaxTextLength, line)) line = command;
+  WriteTextLine(line, kWriteLimit, configurationWriter);
+}
+
 bool WriteConfiguration() {
   if (!OpenTextFile(kConfigurationName, "w", configurationWriter)) return false;
-  WriteTextLine(appState.textEditorCommand, kWriteLimit, configurationWriter);
-  WriteTextLine(appState.ansiEditorCommand, kWriteLimit, configurationWriter);
-  WriteTextLine(appState.viewerCommand, kWriteLimit, configurationWriter);
+  WriteCommandLine(appState.textEditorCommand);
+  WriteCommandLine(appState.ansiEditorCommand);
+  WriteCommandLine(appState.viewerCommand);
   CloseTextFile(configurationWriter);
   return !TextFileWriteFailed(configurationWriter);
 }
@@ -59,7 +92,7 @@ bool WriteConfiguration() {
 }  // namespace
 
 void LoadConfiguration() {
-  if (!FileExists(kConfigurationName)) {
+  if (!ConfigurationExists()) {
     SetupHelpScreen();
     return;
   }
@@ -76,10 +109,24 @@ void LoadConfiguration() {
 }
 
 void CompleteConfiguration() {
-  if (IsEmptyCommand(appState.textEditorCommand) && !FileExists("ted.com")) NoTextEditor();
-  if (IsEmptyCommand(appState.textEditorCommand)) text::AssignText(appState.textEditorCommand, "Ted");
+  // The DOS tools keep their place where they are in the directory; where the DOS probe would
+  // fall back on "Ted" without ted.com, the user's own tools are taken instead.
+  const bool tedHere = FileExists("ted.com");
+  if (IsEmptyCommand(appState.textEditorCommand)) {
+    if (tedHere) {
+      text::AssignText(appState.textEditorCommand, "Ted");
+    } else if (!FindUserEditor(appState.textEditorCommand)) {
+      NoTextEditor();
+    }
+  }
   if (IsEmptyCommand(appState.viewerCommand)) {
-    text::AssignText(appState.viewerCommand, FileExists("List.Com") ? "List" : "Ted");
+    if (FileExists("List.Com")) {
+      text::AssignText(appState.viewerCommand, "List");
+    } else if (tedHere) {
+      text::AssignText(appState.viewerCommand, "Ted");
+    } else if (!FindUserPager(appState.viewerCommand)) {
+      appState.viewerCommand = appState.textEditorCommand;
+    }
   }
   if (IsEmptyCommand(appState.ansiEditorCommand)) {
     if (FileExists("anspaint.com")) {
@@ -88,10 +135,16 @@ void CompleteConfiguration() {
       if (FileExists("TheDraw.Exe")) text::AssignText(appState.ansiEditorCommand, "TheDRAW.EXE");
       if (FileExists("thedrawr.exe")) text::AssignText(appState.ansiEditorCommand, "thedrawr.exe");
     }
-    if (IsEmptyCommand(appState.ansiEditorCommand)) text::AssignText(appState.ansiEditorCommand, "Ted");
+    if (IsEmptyCommand(appState.ansiEditorCommand)) {
+      if (tedHere) {
+        text::AssignText(appState.ansiEditorCommand, "Ted");
+      } else if (!FindUserAnsiEditor(appState.ansiEditorCommand)) {
+        appState.ansiEditorCommand = appState.textEditorCommand;
+      }
+    }
   }
   // An existing file is never rewritten, even when empty lines of it were filled for this run.
-  if (FileExists(kConfigurationName)) return;
+  if (ConfigurationExists()) return;
   bool written = WriteConfiguration();
   console::ClearScreen(console::kBrightWhite, console::kBlue);
   PrintLine(10, 5, written ? "Configuration file VORLIX.CNF has been written."

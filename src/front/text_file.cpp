@@ -17,10 +17,45 @@ constexpr unsigned char kEndOfFileMark = 26;  // Ctrl-Z, the end of a DOS text f
 // The UTF-8 byte-order mark that Windows editors put at the start of a file: no text of it.
 constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
-std::uint32_t ByteOrderMarkLength(const std::vector<unsigned char>& bytes) {
-  if (bytes.size() < sizeof kByteOrderMark) return 0;
-  if (std::memcmp(bytes.data(), kByteOrderMark, sizeof kByteOrderMark) != 0) return 0;
-  return sizeof kByteOrderMark;
+// Makes the byte at the position available in the buffer, reading on where needed; false at
+// the end of the file (or at a read that fails, which ends it too).
+bool FillTo(TextFile& file) {
+  for (;;) {
+    if (file.position >= file.bufferStart &&
+        file.position < file.bufferStart + file.bytes.size()) {
+      return true;
+    }
+    if (file.atEnd) return false;
+    // Reading is sequential: the next chunk starts where the held bytes end. The held bytes
+    // stay until a chunk replaces them, so that the position can step back over a byte-order
+    // mark that was not one.
+    unsigned char chunk[kTextFileBufferBytes];
+    const long got = host::ReadChunk(file.fd, chunk, sizeof chunk);
+    if (got <= 0) {
+      file.atEnd = true;
+      return false;
+    }
+    file.bufferStart += file.bytes.size();
+    file.bytes.assign(chunk, chunk + got);
+  }
+}
+
+bool PeekByte(TextFile& file, unsigned char& byte) {
+  if (!FillTo(file)) return false;
+  byte = file.bytes[file.position - file.bufferStart];
+  return true;
+}
+
+// Moves the position past a UTF-8 byte-order mark at the start of the file.
+void SkipByteOrderMark(TextFile& file) {
+  for (unsigned char expected : kByteOrderMark) {
+    unsigned char byte = 0;
+    if (!PeekByte(file, byte) || byte != expected) {
+      file.position = 0;
+      return;
+    }
+    ++file.position;
+  }
 }
 
 bool IsNul(const char* part, std::size_t length) {
@@ -37,6 +72,8 @@ void ResetRecord(TextFile& file) {
   file.position = 0;
   file.size = 0;
   std::vector<unsigned char>().swap(file.bytes);
+  file.bufferStart = 0;
+  file.atEnd = false;
   file.temporaryPath = host::FileName{};
   file.writeFailed = false;
 }
@@ -44,15 +81,18 @@ void ResetRecord(TextFile& file) {
 bool OpenForReading(const text::FixedText& name, TextFile& file) {
   host::FileName onDisk;
   if (!host::ResolveName(name.chars, onDisk)) return false;
-  const int fd = host::OpenForReading(onDisk.chars);
-  if (fd < 0) return false;
-  const bool read = host::ReadWhole(fd, file.bytes, kMaxTextFileBytes);
-  host::CloseFile(fd);
-  if (!read) {
-    std::vector<unsigned char>().swap(file.bytes);
+  file.fd = host::OpenForReading(onDisk.chars);
+  if (file.fd < 0) return false;
+  // A file whose first read fails cannot be read at all.
+  file.bytes.resize(kTextFileBufferBytes);
+  const long got = host::ReadChunk(file.fd, file.bytes.data(), file.bytes.size());
+  if (got < 0) {
+    host::CloseFile(file.fd);
+    ResetRecord(file);
     return false;
   }
-  file.size = static_cast<std::uint32_t>(file.bytes.size());
+  file.bytes.resize(static_cast<std::size_t>(got));
+  file.atEnd = got == 0;
   return true;
 }
 
@@ -103,7 +143,7 @@ bool OpenTextFile(const text::FixedText& name, const char* mode, TextFile& file)
     return false;
   }
   file.name = expanded;
-  file.position = file.access == TextFileAccess::read ? ByteOrderMarkLength(file.bytes) : 0;
+  if (file.access == TextFileAccess::read) SkipByteOrderMark(file);
   file.open = true;
   return true;
 }
@@ -114,8 +154,9 @@ bool OpenTextFile(const char* name, const char* mode, TextFile& file) {
 
 bool EndOfTextFile(TextFile& file) {
   if (!file.open) return true;
-  if (file.position >= file.size) return true;
-  return file.access == TextFileAccess::read && file.bytes[file.position] == kEndOfFileMark;
+  if (file.access == TextFileAccess::write) return file.position >= file.size;
+  unsigned char byte = 0;
+  return !PeekByte(file, byte) || byte == kEndOfFileMark;
 }
 
 bool ReadTextLine(text::FixedText& destination, TextFile& file) {
@@ -123,14 +164,14 @@ bool ReadTextLine(text::FixedText& destination, TextFile& file) {
   if (!file.open || file.access != TextFileAccess::read || EndOfTextFile(file)) return false;
 
   std::size_t length = 0;
-  while (file.position < file.size) {
-    const unsigned char byte = file.bytes[file.position];
+  unsigned char byte = 0;
+  while (PeekByte(file, byte)) {
     // Left unread, so that EndOfTextFile sees it next.
     if (byte == kEndOfFileMark) break;
     ++file.position;
     if (byte == kLineFeed) break;
     if (byte == kCarriageReturn) {
-      if (file.position < file.size && file.bytes[file.position] == kLineFeed) ++file.position;
+      if (PeekByte(file, byte) && byte == kLineFeed) ++file.position;
       break;
     }
     // The tail of an overlong line is passed over, not read as a line of its own.
@@ -156,14 +197,15 @@ int WriteTextLine(const text::FixedText& text, int limit, TextFile& file) {
     file.writeFailed = true;
     return 0;
   }
-  file.position += static_cast<std::uint32_t>(count);
-  file.size += static_cast<std::uint32_t>(count);
+  file.position += count;
+  file.size += count;
   return static_cast<int>(count);
 }
 
 void CloseTextFile(TextFile& file) {
   if (!file.open) return;
   bool failed = false;
+  if (file.access == TextFileAccess::read) host::CloseFile(file.fd);
   if (file.access == TextFileAccess::write) {
     if (file.writeFailed) {
       host::DiscardTemporary(file.fd, file.temporaryPath);

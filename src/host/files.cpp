@@ -1,4 +1,4 @@
-// File primitives: the DOS-like name search, reading a small file, and atomic replacement.
+// File primitives: the DOS-like name search, reading by chunks, and putting a new file in place.
 #include "host/files.h"
 
 #include <dirent.h>
@@ -25,6 +25,22 @@ bool JoinPath(const char* path, std::size_t prefixLength, const char* name, File
   if (prefixLength + nameLength >= sizeof out.chars) return false;
   std::memcpy(out.chars, path, prefixLength);
   std::memcpy(out.chars + prefixLength, name, nameLength + 1);
+  return true;
+}
+
+bool IsDirectoryPath(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Gives the file `from` the name `to` only where no entry of that name exists. Where the file
+// system cannot rename without replacing, a second hard link is made, which fails on any
+// existing entry just the same, and the first name is removed.
+bool MoveIntoFreeName(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (link(from, to) != 0) return false;
+  unlink(from);
   return true;
 }
 
@@ -108,22 +124,38 @@ int OpenForReading(const char* path) {
   return fd;
 }
 
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::size_t maxBytes) {
-  bytes.clear();
-  if (fd < 0) return false;
-  unsigned char chunk[4096];
-  while (bytes.size() < maxBytes) {
-    std::size_t want = maxBytes - bytes.size();
-    if (want > sizeof chunk) want = sizeof chunk;
-    const ssize_t got = read(fd, chunk, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+bool EntryExists(const char* name) {
+  if (name == nullptr) return false;
+  const char* last = LastPathPart(name);
+  if (*last == '\0') return false;
+  struct stat status;
+  if (lstat(name, &status) == 0 && !IsDirectoryPath(name)) return true;
+
+  FileName directory;
+  if (!DirectoryOf(name, directory)) return false;
+  DIR* stream = opendir(directory.chars);
+  if (stream == nullptr && errno == ENOMEM) AllocationFailed();
+  if (stream == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(stream)) {
+    if (!text::EqualIgnoringCase(entry->d_name, last)) continue;
+    // A link is followed to see whether it leads to a directory; one that leads nowhere is an
+    // entry all the same.
+    if (fstatat(dirfd(stream), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) continue;
+    found = true;
+    break;
   }
-  return true;
+  closedir(stream);
+  return found;
+}
+
+long ReadChunk(int fd, unsigned char* buffer, std::size_t capacity) {
+  if (fd < 0) return -1;
+  for (;;) {
+    const ssize_t got = read(fd, buffer, capacity);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
@@ -180,7 +212,7 @@ bool CommitTemporary(int fd, const FileName& temporaryPath, const char* path) {
     unlink(temporaryPath.chars);
     return false;
   }
-  if (std::rename(temporaryPath.chars, path) != 0) {
+  if (!MoveIntoFreeName(temporaryPath.chars, path)) {
     unlink(temporaryPath.chars);
     return false;
   }

@@ -1,9 +1,8 @@
 // The file primitives under the configuration file and the existence test: finding a name as
-// DOS would, reading a small file whole, and replacing a file atomically.
+// DOS would, reading a file in chunks, and putting a new file in place whole.
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "host/directory.h"
 
@@ -28,9 +27,13 @@ bool ResolveName(const char* name, FileName& onDisk);
 // a FIFO or a socket).
 int OpenForReading(const char* path);
 
-// Reads from fd until its end or until maxBytes are held; what lies beyond is left unread.
-// False on a read error.
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::size_t maxBytes);
+// Whether an entry of that name exists that is no directory: the name as written or, ignoring
+// case, an entry of its directory, of any kind (a dangling link, a FIFO, a socket, a device
+// or a link to one, a regular file). Entries are looked at without being opened.
+bool EntryExists(const char* name);
+
+// Reads up to capacity bytes at fd's position; the count, 0 at the end, -1 on a read error.
+long ReadChunk(int fd, unsigned char* buffer, std::size_t capacity);
 
 // Writes all bytes through the one write loop (EINTR, short writes, EAGAIN); false when the
 // system refuses.
@@ -42,7 +45,8 @@ void CloseFile(int fd);
 // file gets (0666 less the umask). Returns its descriptor, or -1 when it cannot be made.
 int CreateTemporaryBeside(const char* path, FileName& temporaryPath);
 
-// Flushes and closes the temporary file and renames it over path. On any failure the
+// Flushes and closes the temporary file and gives it the name path, only while no entry of
+// that name exists: an entry that appeared meanwhile is never replaced. On any failure the
 // temporary is removed, path is left as it was, and the result is false.
 bool CommitTemporary(int fd, const FileName& temporaryPath, const char* path);
 

@@ -190,25 +190,26 @@ const PackageCase kPackageCases[] = {
      FirstScreen::setupHelp,
      e2e::kNotWritten,
      {"Ted", "Ted", "Ted"}},
-    // Opening a FIFO would wait for a writer, and reading a device never ends: neither counts.
+    // A FIFO or a device is there but is no file to read (opening a FIFO would wait for a
+    // writer, and reading a device never ends): said so, and left as it is.
     {"FifoNamedLikeTheConfiguration",
      [](Package& p) {
        p.dir.Write("ted.com", "");
        mkfifo(p.dir.PathOf("vorlix.cnf").c_str(), 0644);
      },
      false,
-     FirstScreen::setupHelp,
+     FirstScreen::notReadMessage,
      nullptr,
-     {nullptr, nullptr, nullptr}},
+     {"Ted", "Ted", "Ted"}},
     {"DeviceNamedLikeTheConfiguration",
      [](Package& p) {
        p.dir.Write("ted.com", "");
        p.dir.Symlink("/dev/zero", "vorlix.cnf");
      },
      false,
-     FirstScreen::setupHelp,
+     FirstScreen::notReadMessage,
      nullptr,
-     {nullptr, nullptr, nullptr}},
+     {"Ted", "Ted", "Ted"}},
 };
 
 void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }

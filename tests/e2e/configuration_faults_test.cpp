@@ -2,9 +2,14 @@
 // byte-order mark, a file that exists but cannot be read, and names that only start with
 // "vorlix.cnf".
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <array>
 #include <functional>
@@ -27,6 +32,18 @@ constexpr const char* kCommands = "tedtool\r\nansitool\r\nviewtool\r\n";
 
 using Commands = std::array<std::string, 3>;
 
+// Names of the form ".vorlix.cnf.*": a new file's temporary left behind.
+std::string LeftoverEntries(const std::string& directory) {
+  std::string found;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (std::string(entry->d_name).rfind(".vorlix.cnf.", 0) == 0) found += entry->d_name + std::string(" ");
+    }
+    closedir(dir);
+  }
+  return found;
+}
+
 struct BlankCase {
   const char* name;
   std::string file;
@@ -42,7 +59,7 @@ const BlankCase kBlankCases[] = {
      {"Ted", "ansitool", "viewtool"}},
     {"BlanksSecondAndThirdLines", "tedtool\r\n  \r\n\t\r\n", {"List.Com", "anspaint.com"},
      {"tedtool", "anspaint.com", "List"}},
-    {"BlanksLastLineWithoutLineEnd", "tedtool\r\nansitool\r\n    ", {}, {"tedtool", "ansitool", "Ted"}},
+    {"BlanksLastLineWithoutLineEnd", "tedtool\r\nansitool\r\n    ", {}, {"tedtool", "ansitool", "tedtool"}},
     {"BlankBeforeACommandIsKept", " tedtool\r\nansitool\r\nviewtool\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
 };
 
@@ -55,7 +72,7 @@ TEST_P(ConfigurationBlankLines, CountAsEmpty) {
   for (const std::string& tool : c.tools) package.dir.Write(tool, "");
   package.dir.Write("vorlix.cnf", c.file);
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(session.Start(package.OptionsWithoutUserTools())) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   Commands shown = e2e::ShownCommands(session);
   // A command's leading blank shows on row 2; only the name matters here.
@@ -73,7 +90,7 @@ TEST(ConfigurationBlankLines, BlankEditorLineWithoutTedComShowsTheError) {
   e2e::Package package;
   package.dir.Write("vorlix.cnf", "  \t\r\nansitool\r\nviewtool\r\n");
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(session.Start(package.OptionsWithoutUserTools())) << session.LastError();
   ASSERT_TRUE(session.WaitForText(10, 10, "Text editor not in VORLIX.CNF & Ted.com not available.",
                                   e2e::kLongWaitMs))
       << session.ScreenText();
@@ -116,7 +133,47 @@ const UnreadableCase kUnreadableCases[] = {
     // A regular file whose every read fails (EIO), for root too.
     {"ReadFails", "vorlix.cnf",
      [](e2e::Package& p, const char* name) { p.dir.Symlink("/proc/self/mem", name); }, false},
+    // Entries that are there but are no file to read: a link to a share not mounted, a link to
+    // a device, a FIFO (which must not be opened in a way that waits for a writer), a socket.
+    {"DanglingLink", "vorlix.cnf",
+     [](e2e::Package& p, const char* name) { p.dir.Symlink("/nonexistent/share/vorlix.cnf", name); }, false},
+    {"DanglingLinkOtherCase", "VORLIX.CNF",
+     [](e2e::Package& p, const char* name) { p.dir.Symlink("../gone/vorlix.cnf", name); }, false},
+    {"LinkToDevNull", "vorlix.cnf", [](e2e::Package& p, const char* name) { p.dir.Symlink("/dev/null", name); },
+     false},
+    {"Fifo", "vorlix.cnf",
+     [](e2e::Package& p, const char* name) { ASSERT_EQ(mkfifo(p.dir.PathOf(name).c_str(), 0644), 0); }, false},
+    {"Socket", "Vorlix.cnf",
+     [](e2e::Package& p, const char* name) {
+       const std::string path = p.dir.PathOf(name);
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       ASSERT_LT(path.size(), sizeof address.sun_path);
+       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+       const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+       ASSERT_GE(fd, 0);
+       ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+       close(fd);
+     },
+     false},
 };
+
+// What lstat says of an entry, and where a link leads: the entry is left exactly as it was.
+std::string EntryState(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return "missing";
+  std::string state = "inode " + std::to_string(status.st_ino) + " mode " + std::to_string(status.st_mode) +
+                      " size " + std::to_string(status.st_size) + " changed " +
+                      std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec) +
+                      " modified " + std::to_string(status.st_mtim.tv_sec) + "." +
+                      std::to_string(status.st_mtim.tv_nsec);
+  if (S_ISLNK(status.st_mode)) {
+    char target[4096];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    state += " to " + std::string(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+  return state;
+}
 
 class ConfigurationUnreadable : public testing::TestWithParam<UnreadableCase> {};
 
@@ -126,7 +183,8 @@ TEST_P(ConfigurationUnreadable, IsReportedThenCommandsAreFilled) {
   e2e::Package package;
   package.dir.Write("ted.com", "");
   package.dir.Write("List.Com", "");
-  c.prepare(package, c.fileName);
+  ASSERT_NO_FATAL_FAILURE(c.prepare(package, c.fileName));
+  const std::string before = EntryState(package.dir.PathOf(c.fileName));
   e2e::RunOptions options = package.Options();
   if (c.asAnotherUser && geteuid() == 0) {
     options.runAsUid = kNobody;
@@ -155,19 +213,67 @@ TEST_P(ConfigurationUnreadable, IsReportedThenCommandsAreFilled) {
   EXPECT_FALSE(session.WaitExit(300).exited) << "the message's key chose X-eXit";
   e2e::ExitFromMainScreen(session);
   // Left as it was, and no file of another case written beside it.
+  EXPECT_EQ(EntryState(package.dir.PathOf(c.fileName)), before);
   struct stat status;
   ASSERT_EQ(lstat(package.dir.PathOf(c.fileName).c_str(), &status), 0);
   if (S_ISREG(status.st_mode)) {
     EXPECT_EQ(package.dir.Read(c.fileName), kCommands);
-  } else {
-    EXPECT_TRUE(S_ISLNK(status.st_mode));
   }
-  const std::string other = std::string(c.fileName) == "vorlix.cnf" ? "VORLIX.CNF" : "vorlix.cnf";
-  EXPECT_FALSE(package.dir.Exists(other));
+  for (const char* other : {"vorlix.cnf", "VORLIX.CNF"}) {
+    if (std::string(other) != c.fileName) {
+      EXPECT_FALSE(package.dir.Exists(other)) << other;
+    }
+  }
+  EXPECT_EQ(LeftoverEntries(package.dir.Path()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigurationUnreadable, testing::ValuesIn(kUnreadableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An entry of the name that appears while the setup help waits (a share mounted, another
+// program's link) is there when the file would be written: nothing is written and the entry is
+// left as it is; a directory that appears is no file, and the write fails and says so.
+TEST(ConfigurationAppearing, EntryThatAppearedMeanwhileIsNeverReplaced) {
+  struct Case {
+    const char* label;
+    const char* name;
+    std::function<void(e2e::Package&, const char*)> make;
+    bool directory;
+  };
+  const Case cases[] = {
+      {"dangling link", "VORLIX.CNF",
+       [](e2e::Package& p, const char* name) { p.dir.Symlink("/nonexistent/vorlix.cnf", name); }, false},
+      {"regular file", "vorlix.cnf", [](e2e::Package& p, const char* name) { p.dir.Write(name, kCommands); },
+       false},
+      {"FIFO", "vorlix.cnf", [](e2e::Package& p, const char* name) { mkfifo(p.dir.PathOf(name).c_str(), 0644); },
+       false},
+      {"directory", "vorlix.cnf", [](e2e::Package& p, const char* name) { p.dir.Mkdir(name); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    e2e::Package package;
+    package.dir.Write("ted.com", "");
+    Session session;
+    ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+    ASSERT_TRUE(session.WaitForText(10, 24, kSetupPrompt, e2e::kLongWaitMs)) << session.ScreenText();
+    c.make(package, c.name);
+    const std::string before = EntryState(package.dir.PathOf(c.name));
+    session.SendKey(Key::Enter);
+    if (c.directory) {
+      ASSERT_TRUE(e2e::WaitText(session, 10, 5, e2e::kNotWritten));
+      session.SendText("a");
+    }
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
+    EXPECT_FALSE(session.ScreenContains(e2e::kWritten));
+    EXPECT_EQ(e2e::ShownCommands(session), (Commands{"Ted", "Ted", "Ted"}));
+    e2e::ExitFromMainScreen(session);
+    EXPECT_EQ(EntryState(package.dir.PathOf(c.name)), before);
+    if (!c.directory && std::string(c.label) == "regular file") {
+      EXPECT_EQ(package.dir.Read(c.name), kCommands);
+    }
+    EXPECT_EQ(LeftoverEntries(package.dir.Path()), "");
+  }
+}
 
 // A name that has more after "vorlix.cnf" is another file: the program starts as without
 // one, writes its own vorlix.cnf and leaves the other alone.

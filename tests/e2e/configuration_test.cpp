@@ -63,17 +63,15 @@ struct ConfigurationCase {
 
 void PrintTo(const ConfigurationCase& c, std::ostream* out) { *out << c.name; }
 
-const std::string k130 = std::string(79, 'e') + std::string(42, 'f') + "SKIPPEDXX";
-
 const ConfigurationCase kCases[] = {
     {"ThreeLines", "tedtool\r\nansitool\r\nviewtool\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
     {"EmptyFile", "", {"ted.com"}, {"Ted", "Ted", "Ted"}},
-    {"NoLineEnd", "C:\\Telix\\Ted.Com", {"List.Com"}, {"C:\\Telix\\Ted.Com", "Ted", "List"}},
+    {"NoLineEnd", "C:\\Telix\\Ted.Com", {"List.Com"}, {"C:\\Telix\\Ted.Com", "C:\\Telix\\Ted.Com", "List"}},
     {"BlankFirstLine", "\r\nansitool\r\nviewtool\r\n", {"ted.com"}, {"Ted", "ansitool", "viewtool"}},
     {"CtrlZAtStartOfLine2", "tedtool\r\n\x1a" "ansitool\r\nviewtool\r\n", {"List.Com"},
-     {"tedtool", "Ted", "List"}},
+     {"tedtool", "tedtool", "List"}},
     {"CtrlZAfterLastText", "tedtool\r\nansitool\r\nviewtool\x1a", {}, {"tedtool", "ansitool", "viewtool"}},
-    {"CtrlZInsideFirstLine", "ted\x1atool\r\nansitool\r\nviewtool\r\n", {}, {"ted", "Ted", "Ted"}},
+    {"CtrlZInsideFirstLine", "ted\x1atool\r\nansitool\r\nviewtool\r\n", {}, {"ted", "ted", "ted"}},
     {"UnixLineEnds", "tedtool\nansitool\nviewtool\n", {}, {"tedtool", "ansitool", "viewtool"}},
     {"LoneCarriageReturns", "tedtool\ransitool\rviewtool", {}, {"tedtool", "ansitool", "viewtool"}},
     {"FourthLineIgnored", "tedtool\r\nansitool\r\nviewtool\r\nextra\r\n", {}, {"tedtool", "ansitool", "viewtool"}},
@@ -84,9 +82,9 @@ const ConfigurationCase kCases[] = {
     {"ViewerInFileBeatsListCom", "tedtool\r\n\r\nviewtool\r\n", {"List.Com", "anspaint.com"},
      {"tedtool", "anspaint.com", "viewtool"}},
     {"AnspaintBeatsTheDraw", "tedtool\r\n", {"anspaint.com", "TheDraw.Exe", "thedrawr.exe"},
-     {"tedtool", "anspaint.com", "Ted"}},
-    {"TheDrawrBeatsTheDraw", "tedtool\r\n", {"TheDraw.Exe", "thedrawr.exe"}, {"tedtool", "thedrawr.exe", "Ted"}},
-    {"TheDrawAlone", "tedtool\r\n", {"THEDRAW.EXE"}, {"tedtool", "TheDRAW.EXE", "Ted"}},
+     {"tedtool", "anspaint.com", "tedtool"}},
+    {"TheDrawrBeatsTheDraw", "tedtool\r\n", {"TheDraw.Exe", "thedrawr.exe"}, {"tedtool", "thedrawr.exe", "tedtool"}},
+    {"TheDrawAlone", "tedtool\r\n", {"THEDRAW.EXE"}, {"tedtool", "TheDRAW.EXE", "tedtool"}},
     {"NoFileTedAndList", std::nullopt, {"ted.com", "List.Com"}, {"Ted", "Ted", "List"}, "Ted\r\nTed\r\nList\r\n"},
     {"NoFileProbeNamesInOtherCase", std::nullopt, {"TED.COM", "list.com", "ANSPAINT.COM"},
      {"Ted", "anspaint.com", "List"}, "Ted\r\nanspaint.com\r\nList\r\n"},
@@ -102,7 +100,8 @@ TEST_P(Configuration, CommandsOnMainScreenAndFileAfterwards) {
   for (const std::string& tool : c.tools) package.dir.Write(tool, "");
   if (c.file) package.dir.Write(c.fileName, *c.file);
   Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  // Where a DOS tool is missing and no ted.com is there, the text editor's command fills in.
+  ASSERT_TRUE(session.Start(package.OptionsWithoutUserTools())) << session.LastError();
   if (!c.file) {
     ASSERT_TRUE(PassSetupHelp(session));
     session.SendText("a");
@@ -124,26 +123,34 @@ TEST_P(Configuration, CommandsOnMainScreenAndFileAfterwards) {
 INSTANTIATE_TEST_SUITE_P(Files, Configuration, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A first line of 130 characters: its first 121 are the text editor command, the rest of the
-// line is passed over, and lines 2 and 3 are the other two commands.
+// A long first line: its first 121 characters are the text editor command, the rest of the
+// line is passed over however long it is, and lines 2 and 3 are the other two commands.
 TEST(ConfigurationLongLine, FirstLineKeeps121CharactersAndSkipsItsTail) {
-  e2e::Package package;
-  const std::string bytes = k130 + "\r\nansitool\r\nviewtool\r\nthird\r\n";
-  package.dir.Write("vorlix.cnf", bytes);
-  Session session;
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
-  ASSERT_TRUE(e2e::WaitMainScreen(session));
-  ASSERT_TRUE(session.WaitForQuiet());
-  // The command runs from column 2 to the end of row 2 and wraps: 79 + 42 characters.
-  EXPECT_EQ(session.TextAt(2, 2, 25), std::string(25, 'e'));
-  EXPECT_EQ(session.TextAt(27, 2, 8), "ansitool");
-  EXPECT_EQ(session.TextAt(52, 2, 8), "viewtool");
-  EXPECT_EQ(session.RowText(3), std::string(42, 'f') + std::string(38, ' '));
-  EXPECT_FALSE(session.ScreenContains("SKIPPED"));
-  EXPECT_FALSE(session.ScreenContains("third"));
-  session.SendText("x");
-  e2e::ExpectCleanExit(session);
-  EXPECT_EQ(package.dir.Read("vorlix.cnf"), bytes);
+  // 130 characters, then lines far longer than any buffer (the longest ends past 64 KiB).
+  const std::string tails[] = {"SKIPPEDXX", "SKIPPED" + std::string(100 * 1024, 'x'),
+                               "SKIPPED" + std::string(64 * 1024 - 121, 'x'),
+                               "SKIPPED" + std::string(2 * 1024 * 1024, 'x')};
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail.size());
+    e2e::Package package;
+    const std::string bytes =
+        std::string(79, 'e') + std::string(42, 'f') + tail + "\r\nansitool\r\nviewtool\r\nthird\r\n";
+    package.dir.Write("vorlix.cnf", bytes);
+    Session session;
+    ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+    ASSERT_TRUE(e2e::WaitMainScreen(session));
+    ASSERT_TRUE(session.WaitForQuiet());
+    // The command runs from column 2 to the end of row 2 and wraps: 79 + 42 characters.
+    EXPECT_EQ(session.TextAt(2, 2, 25), std::string(25, 'e'));
+    EXPECT_EQ(session.TextAt(27, 2, 8), "ansitool");
+    EXPECT_EQ(session.TextAt(52, 2, 8), "viewtool");
+    EXPECT_EQ(session.RowText(3), std::string(42, 'f') + std::string(38, ' '));
+    EXPECT_FALSE(session.ScreenContains("SKIPPED"));
+    EXPECT_FALSE(session.ScreenContains("third"));
+    session.SendText("x");
+    e2e::ExpectCleanExit(session);
+    EXPECT_EQ(package.dir.Read("vorlix.cnf"), bytes);
+  }
 }
 
 TEST(ConfigurationWrite, ConfirmationScreenThenMainScreenAndExactBytes) {

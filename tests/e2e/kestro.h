@@ -33,6 +33,8 @@ inline constexpr const char* kSetupPrompt = "Press any key (except escape) to se
 inline constexpr const char* kSetupInformation = "-----press any key for setup information------";
 inline constexpr const char* kWritten = "Configuration file VORLIX.CNF has been written.";
 inline constexpr const char* kNotWritten = "Configuration file VORLIX.CNF could not be written.";
+// The start of the line on standard error after the short help's end.
+inline constexpr const char* kNoEditorNote = "Kestro found no text editor: name one in VISUAL or EDITOR";
 inline constexpr const char* kClosingNotice = "Kestro: Branovex files edited outside Telix. Goodbye!";
 
 // Where things stand on the main screen and in the file list.
@@ -90,10 +92,19 @@ struct Package {
     dir.Write("vorlix.cnf", tool + "\r\n" + tool + "\r\n" + tool + "\r\n");
   }
 
+  // The user's own editor and pager never come from the environment the tests run in.
   RunOptions Options() const {
     RunOptions options;
     options.workdir = dir.Path();
     options.env = {{"PATH", dir.PathOf("bin") + ":/usr/bin:/bin"}};
+    options.unsetEnv = {"VISUAL", "EDITOR", "PAGER"};
+    return options;
+  }
+  // The same with a PATH that leads to the package's bin/ alone, so that no editor or pager of
+  // the system is found: what the first run does with the DOS tools of the directory only.
+  RunOptions OptionsWithoutUserTools() const {
+    RunOptions options = Options();
+    options.env = {{"PATH", dir.PathOf("bin")}};
     return options;
   }
 };

@@ -74,7 +74,10 @@ void Prepare(Where where, Package& package, const std::string& tool = "argtool")
 
 // Starts Kestro and types the keys that lead to the place, then lets it settle in its wait.
 void Reach(Where where, Package& package, e2e::Session& session, const e2e::RunOptions* options = nullptr) {
-  ASSERT_TRUE(session.Start(options ? *options : package.Options())) << session.LastError();
+  // The error screen needs a run that finds no editor of the user's either.
+  const e2e::RunOptions standard =
+      where == Where::errorScreen ? package.OptionsWithoutUserTools() : package.Options();
+  ASSERT_TRUE(session.Start(options ? *options : standard)) << session.LastError();
   int lines = 0;
   if (StartsAtSetupHelp(where)) {
     ASSERT_TRUE(e2e::WaitText(session, 10, 24, e2e::kSetupPrompt));
@@ -211,9 +214,15 @@ TEST_P(OwnEnding, ExitsWithCodeZeroAndTheTerminalRestored) {
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
   EXPECT_EQ(session.TextAt(c.column, c.row, e2e::CharacterCount(c.shown)), c.shown)
       << session.ScreenText();
-  // The cursor on the row after the last one drawn, the rows from there down the shell's.
-  const int parked = c.where == Where::errorScreen ? 21 : c.where == Where::row25Prompt ? 2 : 25;
-  EXPECT_EQ(e2e::ParkProblem(session, parked), "");
+  if (c.where == Where::errorScreen) {
+    // The short help stops after row 20; below it, the shell gets the line on how to go on.
+    EXPECT_TRUE(e2e::RowBlank(session, 24)) << session.ScreenText();
+    EXPECT_EQ(session.TextAt(1, 21, e2e::CharacterCount(e2e::kNoEditorNote)), e2e::kNoEditorNote)
+        << session.ScreenText();
+  } else {
+    // The cursor on the row after the last one drawn, the rows from there down the shell's.
+    EXPECT_EQ(e2e::ParkProblem(session, c.where == Where::row25Prompt ? 2 : 25), "");
+  }
   if (c.where != Where::row25Prompt) {
     EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
   }

@@ -111,8 +111,10 @@ struct HelpPackage {
   }
 };
 
-void Start(Session& session, const e2e::Package& package) {
-  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+// Without ted.com, no editor or pager of the system may be found either for the described path.
+void Start(Session& session, const e2e::Package& package, bool withTed = true) {
+  ASSERT_TRUE(session.Start(withTed ? package.Options() : package.OptionsWithoutUserTools()))
+      << session.LastError();
 }
 
 TEST(SetupHelp, FullFormMatchesItsTableCellByCell) {
@@ -169,17 +171,20 @@ void ExpectErrorScreen(const Session& session) {
 // The short form ends the program after row 20, with no key wait and no closing screen.
 void ExpectShortHelpEnding(Session& session) {
   e2e::ExpectCleanExit(session);
-  EXPECT_EQ(e2e::CompareRows(session, HelpGolden(true)), "");
-  EXPECT_EQ(CompareHelpColours(session, true, 21), "");
-  // The cursor rests at column 1 of row 21; the rows from there down are the shell's.
-  EXPECT_EQ(e2e::ParkProblem(session, 21), "");
+  std::vector<std::pair<int, std::string>> helpRows = HelpGolden(true);
+  helpRows.resize(kLastShortRow);
+  EXPECT_EQ(e2e::CompareRows(session, helpRows), "");
+  EXPECT_EQ(CompareHelpColours(session, true, kLastShortRow + 1), "");
+  // After the restore, the line on how to go on starts where the help left the cursor.
+  EXPECT_EQ(session.TextAt(1, 21, e2e::CharacterCount(e2e::kNoEditorNote)), e2e::kNoEditorNote)
+      << session.ScreenText();
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
 }
 
 TEST(SetupHelp, NoFileAndNoTedGivesHelpThenErrorThenShortHelp) {
   HelpPackage fixture(false);
   Session session;
-  Start(session, fixture.package);
+  Start(session, fixture.package, false);
   ASSERT_TRUE(session.WaitFor([&] { return FullHelpShown(session); }, e2e::kLongWaitMs))
       << session.ScreenText();
   session.SendKey(e2e::Key::Enter);
@@ -198,7 +203,7 @@ TEST(SetupHelp, EmptyFirstLineAndNoTedGoesStraightToErrorAndShortHelp) {
   const std::string bytes = "\r\nansitool\r\nviewtool\r\n";
   fixture.package.dir.Write("vorlix.cnf", bytes);
   Session session;
-  Start(session, fixture.package);
+  Start(session, fixture.package, false);
   ASSERT_TRUE(session.WaitFor([&] { return ErrorScreenShown(session); }, e2e::kLongWaitMs))
       << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());

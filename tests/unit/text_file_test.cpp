@@ -139,6 +139,8 @@ TEST_F(TextFileTest, ReadsConfigurationLines) {
       {"byte-order mark before a blank line", "\xEF\xBB\xBF\r\nAns", {"", "Ans"}},
       {"a mark after the start is text", "Ted\r\n\xEF\xBB\xBF" "Ans", {"Ted", "\xEF\xBB\xBF" "Ans"}},
       {"part of a mark is text", "\xEF\xBBTed", {"\xEF\xBBTed"}},
+      {"a file of part of a mark", "\xEF\xBB", {"\xEF\xBB"}},
+      {"a file of the mark's first byte", "\xEF", {"\xEF"}},
   };
   for (const ReadCase& c : cases) {
     WriteFile("vorlix.cnf", c.content);
@@ -156,10 +158,19 @@ TEST_F(TextFileTest, FindsTheConfigurationUnderAnyCase) {
   EXPECT_EQ(ReadConfiguration("vorlix.cnf"), std::vector<std::string>{"Exact"});
 }
 
-TEST_F(TextFileTest, ReadsAtMostTheFirst64KiB) {
-  // The first line ends exactly at the cap; what follows is not read.
-  WriteFile("vorlix.cnf", std::string(front::kMaxTextFileBytes - 2, 'x') + "\r\nTail\r\n");
-  EXPECT_EQ(ReadConfiguration(), std::vector<std::string>{std::string(121, 'x')});
+TEST_F(TextFileTest, ReadsTheLinesAfterALineOfAnyLength) {
+  // Lines far longer than the reading buffer, ending on and around its edges: each keeps its
+  // first 121 characters and the lines after it are read.
+  const std::size_t lengths[] = {front::kTextFileBufferBytes - 2, front::kTextFileBufferBytes - 1,
+                                 front::kTextFileBufferBytes, 64 * 1024, 100 * 1024, 1024 * 1024};
+  for (std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    WriteFile("vorlix.cnf", std::string(length, 'x') + "\r\nAns\r\nList\r\n");
+    EXPECT_EQ(ReadConfiguration(), (std::vector<std::string>{std::string(121, 'x'), "Ans", "List"}));
+  }
+  // A CR LF split by the buffer's edge is one line end.
+  WriteFile("vorlix.cnf", std::string(front::kTextFileBufferBytes - 1, 'y') + "\r\nTail");
+  EXPECT_EQ(ReadConfiguration(), (std::vector<std::string>{std::string(121, 'y'), "Tail"}));
 }
 
 TEST_F(TextFileTest, ReadTextLineFailsWithAnEmptyDestination) {
@@ -413,6 +424,7 @@ TEST_F(TextFileTest, WriteTextLineExpandsAndCuts) {
   };
   setenv("KESTRO_TF_NAME", "anspaint", 1);
   for (const Case& c : cases) {
+    unlink("out.cnf");  // a new file is never put in place of an existing one
     TextFile file;
     ASSERT_TRUE(front::OpenTextFile("out.cnf", "w", file));
     EXPECT_EQ(front::WriteTextLine(text::LiteralText(c.text), c.limit, file),
@@ -434,15 +446,67 @@ TEST_F(TextFileTest, WriteTextLineNeedsARecordOpenForWriting) {
   EXPECT_EQ(ReadFile("vorlix.cnf"), "Ted\r\n");
 }
 
-TEST_F(TextFileTest, ReplacesAnExistingFileOnlyAtTheClose) {
-  WriteFile("vorlix.cnf", "old content\r\n");
+TEST_F(TextFileTest, AppearsOnlyAtTheClose) {
   TextFile file;
   ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file));
   EXPECT_EQ(front::WriteTextLine(text::LiteralText("new"), 128, file), 5);
-  EXPECT_EQ(ReadFile("vorlix.cnf"), "old content\r\n");
+  EXPECT_FALSE(front::FileExists("vorlix.cnf"));
   front::CloseTextFile(file);
+  EXPECT_FALSE(front::TextFileWriteFailed(file));
   EXPECT_EQ(ReadFile("vorlix.cnf"), "new\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"vorlix.cnf"});
+}
+
+// An entry that appeared while the new file was written is never replaced: the write fails
+// and the entry stays exactly as it was.
+TEST_F(TextFileTest, NeverReplacesAnEntryThatAppearedMeanwhile) {
+  struct Case {
+    const char* label;
+    void (*make)();
+  };
+  const Case cases[] = {
+      {"regular file", [] { WriteFile("vorlix.cnf", "old content\r\n"); }},
+      {"dangling link", [] { ASSERT_EQ(symlink("/nonexistent/share/vorlix.cnf", "vorlix.cnf"), 0); }},
+      {"link to /dev/null", [] { ASSERT_EQ(symlink("/dev/null", "vorlix.cnf"), 0); }},
+      {"FIFO", [] { ASSERT_EQ(mkfifo("vorlix.cnf", 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TextFile file;
+    ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file));
+    EXPECT_EQ(front::WriteTextLine(text::LiteralText("new"), 128, file), 5);
+    c.make();
+    struct stat before;
+    ASSERT_EQ(lstat("vorlix.cnf", &before), 0);
+    front::CloseTextFile(file);
+    EXPECT_TRUE(front::TextFileWriteFailed(file));
+    struct stat after;
+    ASSERT_EQ(lstat("vorlix.cnf", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"vorlix.cnf"});
+    ASSERT_EQ(unlink("vorlix.cnf"), 0);
+  }
+}
+
+// Any entry of the name but a directory exists, in any case, whether or not it can be read.
+TEST_F(TextFileTest, EntryExistsForEveryKindButADirectory) {
+  unlink("vorlix.cnf");
+  EXPECT_FALSE(host::EntryExists("vorlix.cnf"));
+  ASSERT_EQ(symlink("/nonexistent/vorlix.cnf", "VORLIX.CNF"), 0);
+  EXPECT_TRUE(host::EntryExists("vorlix.cnf"));
+  EXPECT_FALSE(front::FileExists("vorlix.cnf"));
+  ASSERT_EQ(unlink("VORLIX.CNF"), 0);
+  ASSERT_EQ(mkfifo("Vorlix.Cnf", 0644), 0);
+  EXPECT_TRUE(host::EntryExists("vorlix.cnf"));
+  ASSERT_EQ(unlink("Vorlix.Cnf"), 0);
+  ASSERT_EQ(mkdir("vorlix.cnf", 0755), 0);
+  EXPECT_FALSE(host::EntryExists("vorlix.cnf"));
+  ASSERT_EQ(symlink("vorlix.cnf", "VORLIX.CNF"), 0);
+  EXPECT_FALSE(host::EntryExists("vorlix.cnf"));
+  WriteFile("vOrlix.cnf", "");
+  EXPECT_TRUE(host::EntryExists("vorlix.cnf"));
 }
 
 TEST_F(TextFileTest, AFailedWriteLeavesNoFile) {
@@ -479,6 +543,7 @@ TEST_F(TextFileTest, AFailedWriteLeavesNoFile) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"readonly.dat", "vorlix.cnf"})) << c.label;
 
     // The next use of the record starts without the failure.
+    ASSERT_EQ(unlink("vorlix.cnf"), 0) << c.label;
     ASSERT_TRUE(front::OpenTextFile("vorlix.cnf", "w", file)) << c.label;
     EXPECT_FALSE(front::TextFileWriteFailed(file)) << c.label;
     front::CloseTextFile(file);
