@@ -60,6 +60,18 @@ cd "$root"
 grep -q -- "-eXit" "$stage/screen.txt" || { echo "packaged kestro showed no main screen"; exit 1; }
 if [ "$status" -ne 0 ]; then echo "packaged kestro ended with status $status"; exit 1; fi
 
+# Sources that are no git checkout (a release tarball) take their date from the changelog's
+# newest entry: the manual page of such a copy carries that day.
+mkdir "$stage/no-git"
+tar -C "$root" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . |
+  tar -C "$stage/no-git" -xf -
+env -u SOURCE_DATE_EPOCH cmake -S "$stage/no-git" -B "$stage/no-git/build" >/dev/null
+newest=$(sed -n 's/^ -- .*>  //p' "$root/changelog" | head -n 1)
+expected=$(date -u -d "$newest" +%Y-%m-%d)
+got=$(sed -n '1s/^\.TH KESTRO 1 \([^ ]*\) .*/\1/p' "$stage/no-git/build/package-files/kestro.1")
+[ "$got" = "$expected" ] ||
+  { echo "sources without git: manual page dated '$got', the changelog's entry $expected"; exit 1; }
+
 # Two builds of the same sources, the second started when the first is done, in other
 # directories, from copies made at other times: the last commit cloned when the sources are a
 # git checkout, else the source tree copied. SOURCE_DATE_EPOCH is left out, so that the date
