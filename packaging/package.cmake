@@ -6,7 +6,20 @@ find_program(KESTRO_GZIP gzip REQUIRED)
 set(KESTRO_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package-files)
 file(MAKE_DIRECTORY ${KESTRO_PACKAGE_DIR})
 
-# The manual page's title line names the version, from the project's one version number.
+# The sources' one date, so that the same sources give the same package whenever and wherever
+# they are built: SOURCE_DATE_EPOCH when the builder sets it, else the date of the last commit
+# when the sources are a git checkout of their own, else the date of the changelog's newest
+# entry. The manual page carries it, and cpack gives it to every file and archive member.
+include(packaging/source_date.cmake)
+kestro_source_date(KESTRO_SOURCE_DATE_EPOCH)
+set(KESTRO_SAVED_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${KESTRO_SOURCE_DATE_EPOCH})
+string(TIMESTAMP KESTRO_MANUAL_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${KESTRO_SAVED_SOURCE_DATE_EPOCH}")
+message(STATUS "Source date: ${KESTRO_MANUAL_DATE}, from ${KESTRO_SOURCE_DATE_EPOCH_ORIGIN}")
+
+# The manual page's title line names the version, from the project's one version number, and
+# the sources' date.
 configure_file(${PROJECT_SOURCE_DIR}/doc/kestro.1 ${KESTRO_PACKAGE_DIR}/kestro.1 @ONLY)
 foreach(pair "${KESTRO_PACKAGE_DIR}/kestro.1|kestro.1.gz"
              "${PROJECT_SOURCE_DIR}/changelog|changelog.gz")
@@ -61,4 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# cpack reads SOURCE_DATE_EPOCH from its environment: every file, archive member and gzip header
+# then carries that date (or none), not the time of the build.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
+  ${KESTRO_PACKAGE_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${KESTRO_PACKAGE_DIR}/cpack_options.cmake)
 include(CPack)

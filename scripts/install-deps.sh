@@ -10,7 +10,7 @@ build_packages="g++ cmake make pkg-config"
 # the terminfo entries of direct-colour terminals.
 test_packages="libgtest-dev libvterm-dev less vim-tiny nano util-linux ncurses-term"
 # The Debian package and its check.
-package_packages="dpkg-dev file fakeroot lintian"
+package_packages="dpkg-dev file fakeroot lintian mandoc"
 # The fuzz targets: clang, whose libFuzzer runtime fuzz/run.sh finds and completes.
 fuzz_packages="clang"
 

@@ -12,7 +12,7 @@ namespace console {
 
 struct ConsoleState {
   int columns = kMinColumns;
-  int rows = kMinRows;
+  int rows = kDefaultRows;
   bool monochrome = false;
   int foreground = kLightGrey;  // current pair
   int background = kBlack;

@@ -24,4 +24,8 @@ InputSource TerminalInput();
 // key decoder is dropped, so the new source starts from nothing pending.
 void SetInputSource(const InputSource& source);
 
+// Waits until a key or a mouse report is queued (timeoutMs -1: no limit); false when the time
+// runs out first. Nothing is taken off the queue.
+bool WaitForEvent(int timeoutMs);
+
 }  // namespace console

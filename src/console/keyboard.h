@@ -18,9 +18,6 @@ void DelayTicks(int ticks);
 // the pickers set it, the front end reads it to decide where to go next.
 bool EscPressed();
 
-// Waits until a key or a mouse report is queued (timeoutMs -1: no limit); false when the time
-// runs out first. Nothing is taken off the queue.
-bool WaitForEvent(int timeoutMs);
 bool NextEventIsKey();
 // Takes a queued mouse report off the queue, updating the button state; false when the next
 // event is not a mouse report.

@@ -55,7 +55,8 @@ void DrawItem(const MenuItem& item, bool highlighted) {
 }
 
 char FoldLetter(int key) {
-  return key >= 0 && key <= 0xFF ? text::FoldCase(static_cast<char>(key)) : static_cast<char>(key);
+  return key >= 0 && key <= 0xFF ? text::UpperCaseAscii(static_cast<char>(key))
+                                  : static_cast<char>(key);
 }
 
 bool HotKeyMatches(const MenuItem& item, int key) {

@@ -22,7 +22,6 @@ void ClearMenuItems();
 // Adds an item to the pending bar; hotKey is a key code that picks it besides its hot-key letter
 // (0 for none).
 void AddMenuItem(int hotKey, const text::FixedText& label);
-void AddMenuItem(int hotKey, const char* label);
 
 // Shows the first `count` pending items as a bar from (column, row); the chosen item's
 // number, or 0 on ESC.

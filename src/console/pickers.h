@@ -22,6 +22,9 @@ struct MenuBar {
 // An item with an empty text takes no place on the bar.
 inline bool IsShown(const MenuItem& item) { return item.text.chars[0] != '\0'; }
 
+// Adds an item with a literal label to the pending bar, as AddMenuItem does with a text.
+void AddMenuItem(int hotKey, const char* label);
+
 // The list model: how many names there are, how many lines show them, the name on the top line
 // and the highlighted line.
 struct ListModel {

@@ -65,7 +65,7 @@ struct Renderer {
   std::vector<std::uint8_t> changed;
   std::string out;
   int terminalColumns = kMinColumns;
-  int terminalRows = kMinRows;
+  int terminalRows = kDefaultRows;
   ColourMode colourMode = ColourMode::palette16;
   Pen pen;
   int cursorColumn = -1;  // 0-based where the terminal's cursor is; -1 unknown

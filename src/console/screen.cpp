@@ -83,15 +83,15 @@ static ColourMode DetectColourMode() {
 void DetectScreen() {
   host::TerminalSize size;
   int columns = kMinColumns;
-  int rows = kMinRows;
+  int rows = kDefaultRows;
   if (host::QueryTerminalSize(size)) {
     columns = size.columns < kMinColumns ? kMinColumns : size.columns;
     // Like the BIOS rule: the terminal's own height when it has 22 rows or more, else 25. A
     // shorter or narrower terminal shows the part of the grid that fits.
-    rows = size.rows >= kLeastTerminalRows ? size.rows : kMinRows;
+    rows = size.rows >= kLeastTerminalRows ? size.rows : kDefaultRows;
     SetTerminalSize(size.columns, size.rows);
   } else {
-    SetTerminalSize(kMinColumns, kMinRows);
+    SetTerminalSize(kMinColumns, kDefaultRows);
   }
   state.monochrome = NoColourWanted();
   SetColourMode(DetectColourMode());

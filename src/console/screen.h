@@ -10,7 +10,7 @@
 namespace console {
 
 constexpr int kMinColumns = 80;
-constexpr int kMinRows = 25;  // the rows of a terminal shorter than 22 rows
+constexpr int kDefaultRows = 25;  // the grid's rows on a terminal of unknown size or under 22 rows
 constexpr int kLeastTerminalRows = 22;  // a terminal this high or higher gives the grid its height
 constexpr int kBlinkBit = 128;
 constexpr std::uint8_t kShadowAttribute = 0x08;  // dark grey on black

@@ -1,4 +1,4 @@
-// The one AppState of the run and the two work texts.
+// The one AppState of the run and its work text.
 
 #include "front/app_state.h"
 

@@ -1,4 +1,4 @@
-// The front end's one state record and its two work texts.
+// The front end's one state record and its work text.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,8 @@ struct AppState {
 
 extern AppState appState;
 
-// Scratch texts for composing a display copy, a label, an operand or a command line; every
-// step fills one before it reads it.
+// The scratch text for composing a display copy, a label, an operand or a command line; every
+// step fills it before it reads it.
 extern text::FixedText workText;
 
 }  // namespace front

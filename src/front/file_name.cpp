@@ -12,7 +12,7 @@ namespace front {
 void UpperCaseName(text::FixedText& name) {
   for (char& c : name.chars) {
     if (c == '\0') break;
-    c = text::FoldCase(c);
+    c = text::UpperCaseAscii(c);
   }
 }
 

@@ -16,7 +16,8 @@ int ProgramEntry(int argc, char** argv) {
   if (const CommandLineEnd end = HandleCommandLine(argc, argv); end.ends) return end.exitCode;
   text::SetProgramArguments(argc, argv);
   text::SetProgramPathFinder(host::ProgramPath);
-  // Nothing to give back on this system: the tools get their own processes.
+  // The DOS program gave its spare memory back here for the tools it starts; each tool here is a
+  // process of its own with memory of its own, so the program keeps what it holds.
   console::DetectScreen();
   console::InitConsole();
   LoadConfiguration();

@@ -59,8 +59,8 @@ void SkipByteOrderMark(TextFile& file) {
 }
 
 bool IsNul(const char* part, std::size_t length) {
-  return length == 3 && text::FoldCase(part[0]) == 'N' && text::FoldCase(part[1]) == 'U' &&
-         text::FoldCase(part[2]) == 'L';
+  return length == 3 && text::UpperCaseAscii(part[0]) == 'N' &&
+         text::UpperCaseAscii(part[1]) == 'U' && text::UpperCaseAscii(part[2]) == 'L';
 }
 
 // The record as it is before any open, keeping nothing of an earlier use.

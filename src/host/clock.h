@@ -1,4 +1,4 @@
-// The program's clock: the monotonic clock, the PC clock's tick on it, and poll() timeouts.
+// The program's clock: the monotonic clock and the PC clock's tick on it.
 #pragma once
 
 #include <chrono>
@@ -12,8 +12,5 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::nanoseconds kTick{54925439};
 
 inline Clock::time_point Now() { return Clock::now(); }
-
-// Milliseconds from now to the deadline for poll(), rounded up so a wait never ends early.
-int MillisecondsUntil(Clock::time_point deadline);
 
 }  // namespace host

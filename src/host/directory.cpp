@@ -22,7 +22,7 @@ namespace {
 constexpr std::array<unsigned char, 256> kFolded = [] {
   std::array<unsigned char, 256> folded{};
   for (std::size_t c = 0; c < folded.size(); ++c) {
-    folded[c] = static_cast<unsigned char>(text::FoldCaseSmall(static_cast<char>(c)));
+    folded[c] = static_cast<unsigned char>(text::LowerCaseAscii(static_cast<char>(c)));
   }
   return folded;
 }();

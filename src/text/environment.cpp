@@ -15,7 +15,7 @@ const char* MatchEntry(const char* entry, const char* name, bool ignoreCase) {
   for (; name[i] != '\0'; ++i) {
     const char e = entry[i];
     if (e == '\0' || e == '=') return nullptr;
-    if (ignoreCase ? FoldCase(e) != FoldCase(name[i]) : e != name[i]) return nullptr;
+    if (ignoreCase ? UpperCaseAscii(e) != UpperCaseAscii(name[i]) : e != name[i]) return nullptr;
   }
   return entry[i] == '=' ? entry + i + 1 : nullptr;
 }

@@ -2,6 +2,8 @@
 // command-line words, and tilde escapes, all within the 128 characters of a FixedText.
 #include "text/fixed_text.h"
 
+#include "text/program_path_override.h"
+
 namespace text {
 
 namespace {

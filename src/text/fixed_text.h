@@ -36,11 +36,9 @@ FixedText ExpandText(const FixedText& source, TildeRule rule);
 // The program's command-line words, for %1 to %9.
 void SetProgramArguments(int argc, char** argv);
 // The program's own path, for %0. The start-up hands in the way to find it, which runs at the
-// first %0 only (most sessions expand none); the text layer keeps a copy of what it gave. A
-// path set outright replaces both.
+// first %0 only (most sessions expand none); the text layer keeps a copy of what it gave.
 using ProgramPathFinder = bool (*)(char* buffer, std::size_t capacity);
 void SetProgramPathFinder(ProgramPathFinder finder);
-void SetProgramPath(const char* path);
 
 // An environment variable's value; exact case first, then the first name that equals it
 // without regard to case. Null when no such variable is set.

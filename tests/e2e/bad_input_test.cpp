@@ -311,7 +311,9 @@ TEST(BadInputConfiguration, BinaryLinesShowAsGlyphsAndLeaveTheRestOfTheMainScree
       const e2e::CellInfo& x = a.cells[i];
       const e2e::CellInfo& y = b.cells[i];
       if (e2e::CellChar(x) != e2e::CellChar(y) || x.fg != y.fg || x.bg != y.bg || x.blink != y.blink) {
-        out += "(" + std::to_string(static_cast<int>(i) % a.columns + 1) + "," +
+        // The bracket apart: a literal before a temporary string draws GCC 12's false -Wrestrict.
+        out += '(';
+        out += std::to_string(static_cast<int>(i) % a.columns + 1) + "," +
                std::to_string(static_cast<int>(i) / a.columns + a.firstRow) + ") ";
       }
     }

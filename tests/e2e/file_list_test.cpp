@@ -155,7 +155,9 @@ TEST(FileListMoves, TwoFilesInFiveLinesAndDownStopsAtTheSecond) {
 
 TEST(FileListMoves, ScrollsOneLineAtTheBottomAndTopLines) {
   std::vector<std::string> files;
-  for (int i = 1; i <= 7; ++i) files.push_back("p" + std::to_string(i) + ".txt");
+  // The name built by appending: a literal before a temporary string draws GCC 12's false
+  // -Wrestrict.
+  for (int i = 1; i <= 7; ++i) files.push_back(std::string("p").append(std::to_string(i)) + ".txt");
   Kestro kestro(files);
   ASSERT_NO_FATAL_FAILURE(kestro.OpenList("2"));
   e2e::Session& session = kestro.session;

@@ -94,7 +94,7 @@ TEST_P(Utf8Name, ShowsItsCharactersAndReachesTheToolAsItsBytes) {
       << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string arg = package.dir.Read("bin/argtool.arg");
-  EXPECT_TRUE(arg == c.name || arg == "./" + c.name) << arg;
+  EXPECT_EQ(arg, "./" + c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Utf8Name, testing::ValuesIn(kNames),
@@ -185,7 +185,7 @@ TEST(NonUtf8Locale, FramesAreLinesAndNameBytesAboveAsciiAreQuestionMarks) {
       << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
   const std::string arg = package.dir.Read("bin/argtool.arg");
-  EXPECT_TRUE(arg == "caf\xc3\xa9.txt" || arg == "./caf\xc3\xa9.txt") << arg;
+  EXPECT_EQ(arg, "./caf\xc3\xa9.txt");
 }
 
 // The first frame goes out in the encoding the locale's name promises; the locale itself is read

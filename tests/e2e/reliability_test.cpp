@@ -514,7 +514,9 @@ TEST_P(ResizeAtMenu, RepaintsWithoutGarbleAndKeepsWorking) {
       const e2e::CellInfo& was = menu.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
       e2e::CellInfo now = session.Cell(column, row);
       if (e2e::CellChar(was) != e2e::CellChar(now) || was.fg != now.fg || was.bg != now.bg) {
-        changed += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
+        // The bracket apart: a literal before a temporary string draws GCC 12's false -Wrestrict.
+        changed += '(';
+        changed += std::to_string(column) + "," + std::to_string(row) + ") ";
       }
     }
   }

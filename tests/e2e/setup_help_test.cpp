@@ -47,10 +47,13 @@ const HelpLine kHelpLines[] = {
 
 constexpr int kLastShortRow = 20;
 
-std::string Padded(int column, const std::string& text) {
-  std::string row = std::string(static_cast<std::size_t>(column - 1), ' ') + text;
+// A row of 80 cells: blanks, the text from the 1-based column, blanks to the right edge. Written
+// in place: a padded copy moved into the row draws a false -Wstringop-overread from GCC 12 with
+// link-time optimisation.
+void PutRowText(std::string& row, int column, const std::string& text) {
+  row.assign(static_cast<std::size_t>(column - 1), ' ');
+  row += text;
   row.resize(80, ' ');
-  return row;
 }
 
 // The whole screen of the help, rows 1 to 25; the short form stops after row 20.
@@ -61,7 +64,7 @@ std::vector<std::pair<int, std::string>> HelpGolden(bool shortForm) {
     if (shortForm && line.row > kLastShortRow) continue;
     std::string text = line.text;
     if (line.row == 23) text += ".";
-    rows[static_cast<std::size_t>(line.row - 1)].second = Padded(line.column, text);
+    PutRowText(rows[static_cast<std::size_t>(line.row - 1)].second, line.column, text);
   }
   return rows;
 }

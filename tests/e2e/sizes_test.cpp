@@ -96,7 +96,9 @@ std::string Garble(const e2e::Session& session, int gridColumns) {
   for (int row = 1; row <= session.Rows(); ++row) {
     for (int column = gridColumns + 1; column <= session.Columns(); ++column) {
       if (e2e::CellChar(session.Cell(column, row)) != U' ') {
-        found += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
+        // The bracket apart: a literal before a temporary string draws GCC 12's false -Wrestrict.
+        found += '(';
+        found += std::to_string(column) + "," + std::to_string(row) + ") ";
       }
     }
   }
@@ -265,7 +267,9 @@ TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
     for (int column = row > gridRows ? 1 : gridColumns + 1; column <= c.to.columns; ++column) {
       e2e::CellInfo cell = session.Cell(column, row);
       if (e2e::CellChar(cell) != U' ' || cell.bgDefault || cell.fgDefault) {
-        stale += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
+        // The bracket apart: a literal before a temporary string draws GCC 12's false -Wrestrict.
+        stale += '(';
+        stale += std::to_string(column) + "," + std::to_string(row) + ") ";
       }
     }
   }

@@ -10,7 +10,7 @@ TEST(AsciiCase, OnlySmallLettersFold) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const char expected = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : c;
-    EXPECT_EQ(text::FoldCase(c), expected) << "byte " << byte;
+    EXPECT_EQ(text::UpperCaseAscii(c), expected) << "byte " << byte;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "console/console_state.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
+#include "console/pickers.h"
 #include "fresh_console.h"
 #include "grid_rows.h"
 #include "scripted_input.h"

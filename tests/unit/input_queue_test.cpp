@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console_state.h"
+#include "console/input_source.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "fresh_console.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/fixed_text.h"
+#include "text/program_path_override.h"
 
 namespace {
 

@@ -770,7 +770,9 @@ std::string CompareReplay(const Session& session, const std::string& bytes, int 
         continue;
       }
       if (++shown > kMostShown) continue;
-      differences += "(" + std::to_string(column) + "," + std::to_string(row) + ") replayed '" +
+      // The bracket apart: a literal before a temporary string draws GCC 12's false -Wrestrict.
+      differences += '(';
+      differences += std::to_string(column) + "," + std::to_string(row) + ") replayed '" +
                      Utf8(CellChar(replayed)) + "' " + DosColourName(replayed.fg) + " on " +
                      DosColourName(replayed.bg) + ", screen '" + Utf8(CellChar(live)) + "' " +
                      DosColourName(live.fg) + " on " + DosColourName(live.bg) + "\n";
