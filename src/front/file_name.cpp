@@ -23,7 +23,10 @@ bool WholeNameContains(const host::FileName& name, const char* part) {
   const std::size_t nameLength = strnlen(name.chars, sizeof name.chars);
   for (std::size_t start = 0; start + partLength <= nameLength; ++start) {
     std::size_t matched = 0;
-    while (matched < partLength && text::FoldCase(name.chars[start + matched]) == part[matched]) ++matched;
+    while (matched < partLength &&
+           text::UpperCaseAscii(name.chars[start + matched]) == part[matched]) {
+      ++matched;
+    }
     if (matched == partLength) return true;
   }
   return false;
