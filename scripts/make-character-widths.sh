@@ -6,14 +6,15 @@
 # no width are combining marks). These are the files glibc's localedef builds the width table of
 # every UTF-8 locale from, so the table answers as wcwidth does in such a locale.
 #
-# Usage: scripts/make-character-widths.sh [charmap.gz] [i18n_ctype]
+# Usage: scripts/make-character-widths.sh [charmap.gz] [i18n_ctype] [output]
 # Run it again (and commit the result) when the C library's Unicode version changes; it needs
-# only sh, gzip and awk.
+# only sh, gzip and awk. A test checks that the committed table is what it makes from the
+# machine's data, where that data is of the table's Unicode version.
 set -e
 
 charmap=${1:-/usr/share/i18n/charmaps/UTF-8.gz}
 ctype=${2:-/usr/share/i18n/locales/i18n_ctype}
-out=$(dirname "$0")/../src/host/character_widths_table.h
+out=${3:-$(dirname "$0")/../src/host/character_widths_table.h}
 
 for f in "$charmap" "$ctype"; do
   [ -r "$f" ] || { echo "make-character-widths: cannot read $f (Debian package locales)" >&2; exit 1; }

@@ -23,6 +23,7 @@ constexpr WidthKind kZero = WidthKind::zero;
 constexpr WidthKind kMark = WidthKind::mark;
 constexpr WidthKind kWide = WidthKind::wide;
 
+// The generated table, written in the names above.
 #include "host/character_widths_table.h"
 
 constexpr bool RangesAscend() {
