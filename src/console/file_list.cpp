@@ -39,6 +39,10 @@ void DrawLines(const ListView& view) {
   for (int line = 0; line < view.model.visibleRows; ++line) DrawLine(view, line);
 }
 
+// The hidden cursor stands on the first character of the highlighted name, where a screen reader
+// or a braille display following the cursor finds the selection.
+void PointAtHighlight(const ListView& view) { MoveCursor(view.lineColumn, view.firstRow + view.model.line); }
+
 // Moves the highlight to the name at `index` and draws what changed: the two lines for a move
 // in view, every line when the view scrolled.
 void MoveTo(ListView& view, int index) {
@@ -54,6 +58,7 @@ void MoveTo(ListView& view, int index) {
       DrawLines(view);
       break;
   }
+  PointAtHighlight(view);
 }
 
 void MoveBy(ListView& view, int lines) { MoveTo(view, view.model.top + view.model.line + lines); }
@@ -127,6 +132,7 @@ PickResult HandleListPress(ListView& view, const host::InputEvent& event) {
   view.model.line = hit.line;
   DrawLine(view, oldLine);
   DrawLine(view, hit.line);
+  PointAtHighlight(view);
   WaitOneTick();
   return PickResult::pick;
 }
@@ -162,16 +168,19 @@ PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows
   view.firstRow = row + 2;
 
   Pen pen = SavePen();
+  CursorPlace place = SaveCursorPlace();
   HideCursor();
   DrawFrame(FrameStyle::single, menuColors.listFrameFg, menuColors.listFrameBg, visibleRows + 2,
             view.width + 2, column + 1, row + 1);
   DrawLines(view);
+  PointAtHighlight(view);
   DetectMouse();
   ShowMouse();
 
   PickResult result = PickResult::none;
   while (result == PickResult::none) result = HandleListEvent(view, WaitEvent());
   RestorePen(pen);
+  RestoreCursorPlace(place);
   RestoreCursor();
   HideMouse();
   menuColors.shadow = false;

@@ -67,11 +67,15 @@ bool HotKeyMatches(const MenuItem& item, int key) {
   return hot == static_cast<char>(key) || FoldLetter(static_cast<unsigned char>(hot)) == FoldLetter(key);
 }
 
+// The hidden cursor stands on the highlighted item's first cell, where a screen reader or a
+// braille display following the cursor finds the selection.
 void DrawBar(const MenuBar& bar) {
   for (int i = 0; i < bar.count; ++i) {
     if (IsShown(bar.items[i])) DrawItem(bar.items[i], false);
   }
-  DrawItem(bar.items[bar.highlighted], true);
+  const MenuItem& highlighted = bar.items[bar.highlighted];
+  DrawItem(highlighted, true);
+  MoveCursor(highlighted.column, highlighted.row);
 }
 
 // Lays the items out on the row from the column, each shown item one blank column after the
@@ -178,6 +182,7 @@ int RunMenu(int count, int column, int row) {
   if (LayOutBar(pending.items, count, column, row) == 0) return 0;
 
   Pen pen = SavePen();
+  CursorPlace place = SaveCursorPlace();
   HideCursor();
   MenuBar bar{pending.items, count, 0};
   while (!IsShown(bar.items[bar.highlighted])) ++bar.highlighted;
@@ -188,6 +193,7 @@ int RunMenu(int count, int column, int row) {
   PickResult result = PickResult::none;
   while (result == PickResult::none) result = HandleMenuEvent(bar, WaitEvent());
   RestorePen(pen);
+  RestoreCursorPlace(place);
   RestoreCursor();
   HideMouse();
   menuColors.shadow = false;

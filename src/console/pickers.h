@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/menu.h"
 #include "host/directory.h"
 
@@ -11,6 +12,16 @@ namespace console {
 
 // What a picker answers to one event: nothing decided yet, a pick, or a cancel.
 enum class PickResult { none, pick, cancel };
+
+// Where the cursor stood when a picker began: the picker keeps the hidden cursor on its
+// selection while it runs and puts it back when it ends, so that what follows finds the cursor
+// where it left it.
+struct CursorPlace {
+  int column = 1;
+  int row = 1;
+};
+inline CursorPlace SaveCursorPlace() { return CursorPlace{state.cursorColumn, state.cursorRow}; }
+inline void RestoreCursorPlace(const CursorPlace& place) { MoveCursor(place.column, place.row); }
 
 // The bar menu: its items as RunMenu laid them out on one row, and the highlighted one.
 struct MenuBar {

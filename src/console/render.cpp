@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "console/console_state.h"
+#include "console/name_cells.h"
 #include "host/cp437.h"
 #include "host/locale.h"
 #include "host/terminal.h"
-#include "host/utf8.h"
 
 namespace console {
 namespace {
@@ -348,8 +348,8 @@ void AppendGlyph(const Cell& cell) {
     return;
   }
   if (cell.unicode != 0) {
-    char glyph[4];
-    renderer.out.append(glyph, host::EncodeUtf8(cell.unicode, glyph));
+    char glyph[kMaxNameCharacterBytes];
+    renderer.out.append(glyph, NameCharacterUtf8(cell.unicode, glyph));
     return;
   }
   AppendCp437Utf8(cell.character);

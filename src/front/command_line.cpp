@@ -1,4 +1,4 @@
-// --help and --version answer on standard output and end with 0 whatever the terminal; a
+// -h or --help, and --version, answer on standard output and end with 0 whatever the terminal; a
 // terminal the screen cannot work on gets one line on standard error and exit code 1.
 #include "front/command_line.h"
 
@@ -15,14 +15,14 @@ constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
 constexpr const char kUsage[] =
-    "Usage: kestro [--help | --version] [word...]\n"
+    "Usage: kestro [-h | --help | --version] [word...]\n"
     "\n"
     "A full-screen browser for the files of a Branovex script package. Start it in\n"
     "the package's directory: it lists the files by mask and opens the one picked in\n"
     "the text editor, the ANSI editor or the viewer that vorlix.cnf names.\n"
     "\n"
-    "  --help     show this usage and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help  show this usage and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "Other words are not options: the tool commands can name them as %1 to %9.\n"
     "Kestro needs a terminal that can address the cursor on standard input and\n"
@@ -54,7 +54,7 @@ const char* RefusalLine(console::ScreenCheck check) {
 
 CommandLineEnd HandleCommandLine(int argc, char** argv) {
   const char* first = argc > 1 && argv != nullptr ? argv[1] : nullptr;
-  if (first != nullptr && std::strcmp(first, "--help") == 0) {
+  if (first != nullptr && (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0)) {
     return EndWith(kStandardOutput, kUsage, 0);
   }
   if (first != nullptr && std::strcmp(first, "--version") == 0) {

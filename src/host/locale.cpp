@@ -1,13 +1,12 @@
-// The user's locale, read once: whether it is UTF-8, and how many cells a character takes.
+// The user's locale: whether it is UTF-8.
 
 #include "host/locale.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <initializer_list>
-#include <langinfo.h>
+
+#include "host/locale_data.h"
 
 namespace host {
 namespace {
@@ -15,13 +14,36 @@ namespace {
 bool localeRead = false;
 bool localeIsUtf8 = false;
 
+// The locale the environment names for the character type, as for setlocale: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty, else the C locale.
+const char* CharacterTypeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "C";
+}
+
+bool IsUtf8CodeSet(const char* codeSet) {
+  char normalized[16];
+  return NormalizeCodeSet(codeSet, std::strlen(codeSet), normalized, sizeof normalized) &&
+         std::strcmp(normalized, "utf8") == 0;
+}
+
+// UTF-8 when the installed locale's data says so, and the name, where it names a code set,
+// names the same: the C library refuses a locale whose data has another code set than its name.
+bool LocaleNamedIsUtf8(const char* name) {
+  if (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return false;
+  const char* dot = std::strchr(name, '.');
+  if (dot != nullptr && dot[1] != '\0' && dot[1] != '@' && !LocaleNameSaysUtf8(name)) return false;
+  char codeSet[64];
+  return InstalledLocaleCodeSet(name, SystemLocalePlaces(), codeSet, sizeof codeSet) && IsUtf8CodeSet(codeSet);
+}
+
 }  // namespace
 
 void ReadLocale() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  localeIsUtf8 = codeset != nullptr &&
-                 (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  localeIsUtf8 = LocaleNamedIsUtf8(CharacterTypeLocaleName());
   localeRead = true;
 }
 
@@ -55,11 +77,6 @@ bool EnvironmentLocaleSaysUtf8() {
 bool LocaleIsUtf8() {
   if (!localeRead) ReadLocale();
   return localeIsUtf8;
-}
-
-int CharacterCells(char32_t character) {
-  if (!localeRead) ReadLocale();
-  return wcwidth(static_cast<wchar_t>(character));
 }
 
 }  // namespace host

@@ -93,29 +93,34 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
   EXPECT_EQ(version.out, kVersionLine);
   EXPECT_EQ(version.err, "");
 
-  const PlainRun help = RunPlain({"--help", "ignored"}, devNull.fd);
-  ASSERT_TRUE(help.ran);
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: kestro [--help | --version]", 0), 0u) << help.out;
-  for (const char* part : {"--help", "--version", "%1 to %9", "exits with 1", "kestro(1)"}) {
-    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
-  }
-  EXPECT_EQ(help.out.back(), '\n');
-  // Every line fits the 80 columns of the smallest terminal Kestro runs in.
-  std::size_t lineStart = 0;
-  for (std::size_t end = help.out.find('\n'); end != std::string::npos;
-       lineStart = end + 1, end = help.out.find('\n', lineStart)) {
-    EXPECT_LE(end - lineStart, 80u) << help.out.substr(lineStart, end - lineStart);
-  }
-  for (unsigned char byte : help.out) {
-    EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int{byte};
+  // -h is --help.
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const PlainRun help = RunPlain({option, "ignored"}, devNull.fd);
+    ASSERT_TRUE(help.ran);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: kestro [-h | --help | --version]", 0), 0u) << help.out;
+    for (const char* part : {"-h, --help", "--version", "%1 to %9", "exits with 1", "kestro(1)"}) {
+      EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    }
+    ASSERT_FALSE(help.out.empty());
+    EXPECT_EQ(help.out.back(), '\n');
+    // Every line fits the 80 columns of the smallest terminal Kestro runs in.
+    std::size_t lineStart = 0;
+    for (std::size_t end = help.out.find('\n'); end != std::string::npos;
+         lineStart = end + 1, end = help.out.find('\n', lineStart)) {
+      EXPECT_LE(end - lineStart, 80u) << help.out.substr(lineStart, end - lineStart);
+    }
+    for (unsigned char byte : help.out) {
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int{byte};
+    }
   }
 }
 
 // In a terminal the answer is the text alone: no escape sequence, no mode changed.
 TEST(CommandLine, HelpAndVersionLeaveTheTerminalAlone) {
-  for (const char* option : {"--help", "--version"}) {
+  for (const char* option : {"--help", "-h", "--version"}) {
     e2e::Session session;
     e2e::RunOptions options;
     options.args = {option};

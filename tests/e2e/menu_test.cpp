@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/harness.h"
@@ -183,10 +184,11 @@ TEST(MaskMenuHotKeys, XWithTheHighlightElsewhereClosesWithCodeZero) {
   EXPECT_EQ(session.TextAt(8, 1, 7), "Kestro:");
 }
 
-// Whether every character the bytes print lands on the given row: the row is followed through
-// cursor positioning (CSI row;column H or f); a line feed or another vertical move loses it.
-bool PrintsOnlyOnRow(const std::string& bytes, int row, std::string& why) {
-  int current = 0;  // unknown
+// Whether every character the bytes print lands on the given row, from the cursor's row at the
+// start (0: unknown): the row is followed through cursor positioning (CSI row;column H or f); a
+// line feed or another vertical move loses it.
+bool PrintsOnlyOnRow(const std::string& bytes, int row, int startRow, std::string& why) {
+  int current = startRow;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == '\n' || c == '\v' || c == '\f') {
@@ -231,6 +233,7 @@ TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_EQ(session.Cursor(), std::make_pair(kItems[0].column, 7));
   session.MarkOutput();
   session.SendKey(e2e::Key::Right);
   ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1).empty(); }, e2e::kLongWaitMs));
@@ -243,8 +246,11 @@ TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
     EXPECT_EQ(sent.find(kItems[i].label + 1), std::string::npos)
         << kItems[i].label << ": " << e2e::Printable(sent);
   }
+  // The move starts from the cursor on the highlighted first item, and ends with it on the
+  // second.
   std::string why;
-  EXPECT_TRUE(PrintsOnlyOnRow(sent, 7, why)) << why << ": " << e2e::Printable(sent);
+  EXPECT_TRUE(PrintsOnlyOnRow(sent, 7, 7, why)) << why << ": " << e2e::Printable(sent);
+  EXPECT_EQ(session.Cursor(), std::make_pair(kItems[1].column, 7));
 }
 
 struct ClickCase {

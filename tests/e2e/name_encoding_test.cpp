@@ -1,5 +1,6 @@
 // File names in the user's encoding: in a UTF-8 locale a name's characters (wide ones in two
-// cells, one of no width as a placeholder), the code page 437 glyph of any other byte; in another
+// cells, a combining mark in the cell of the character before it, another character of no width
+// as a placeholder), the code page 437 glyph of any other byte; in another
 // locale '?' for a byte above 127 and the frames through the terminal's line-drawing set. What
 // reaches the tool is always the name's exact bytes.
 #include <gtest/gtest.h>
@@ -63,7 +64,10 @@ const NameCase kNames[] = {
     {"ControlByte", "ctl\x01.txt", U"ctl☺.txt", 0},
     {"Delete", "del\x7f.txt", U"del⌂.txt", 0},
     {"C1AsUtf8", "c1\xc2\x9b.txt", U"c1┬¢.txt", 0},
-    {"CombiningMark", "e\xcc\x81x.txt", U"e◌x.txt", 0},
+    // The mark shares the cell of the "e" (the cells' first characters are compared here).
+    {"CombiningMark", "e\xcc\x81x.txt", U"ex.txt", 0},
+    {"MarkWithNothingBefore", "\xcc\x81x.txt", U"◌x.txt", 0},
+    {"ZeroWidthSpace", "a\xe2\x80\x8b" "b.txt", U"a◌b.txt", 0},
 };
 
 class Utf8Name : public testing::TestWithParam<NameCase> {};
@@ -98,6 +102,54 @@ TEST_P(Utf8Name, ShowsItsCharactersAndReachesTheToolAsItsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Utf8Name, testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct MarkCase {
+  const char* label;
+  std::string name;   // the bytes on disk, in decomposed form
+  std::string shown;  // the UTF-8 the list's cells show, each cell's marks after its character
+  int characters;     // the characters it shows, a wide one counted once
+  int cells;          // the cells the name takes
+};
+
+void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.label; }
+
+const MarkCase kMarkCases[] = {
+    {"Ecole", "e\xcc\x81" "cole.txt", "e\xcc\x81" "cole.txt", 9, 9},
+    {"TwoMarks", "a\xcc\x88\xcc\x81.txt", "a\xcc\x88\xcc\x81.txt", 5, 5},
+    {"OnAWideCharacter", "\xe6\x97\xa5\xcc\x81.txt", "\xe6\x97\xa5\xcc\x81.txt", 5, 6},
+};
+
+class DecomposedName : public testing::TestWithParam<MarkCase> {};
+
+// A combining mark is drawn with the character before it, in that character's cell, and the
+// list is as wide as the cells: the border follows the name's last cell.
+TEST_P(DecomposedName, MarksShareTheCellOfTheirCharacter) {
+  const MarkCase& c = GetParam();
+  e2e::Package package;
+  MakePackage(package);
+  package.dir.Write(c.name, "data\r\n");
+  package.dir.Write("a.txt", "data\r\n");  // no wider: the list is as wide as the decomposed name
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(OpenQuietList(session, "2"));
+  int row = 0;
+  for (int r = e2e::kListFirstRow; r < e2e::kListFirstRow + 2; ++r) {
+    if (session.TextAt(e2e::kListColumn, r, 2) != "a.") row = r;
+  }
+  ASSERT_NE(row, 0) << session.ScreenText();
+  EXPECT_EQ(session.TextAt(e2e::kListColumn, row, c.characters), c.shown) << session.ScreenText();
+  EXPECT_EQ(e2e::ListBorderColumn(session), e2e::kListColumn + c.cells) << session.ScreenText();
+  const char32_t marker = row == e2e::kListFirstRow ? U'↑' : U'▒';
+  EXPECT_EQ(e2e::CellChar(session.Cell(e2e::kListColumn + c.cells, row)), marker) << session.ScreenText();
+  ASSERT_TRUE(e2e::PickRow(session, row));
+  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/argtool.arg"); }, e2e::kLongWaitMs))
+      << session.ScreenText();
+  const std::string arg = package.dir.Read("bin/argtool.arg");
+  EXPECT_TRUE(arg == c.name || arg == "./" + c.name) << arg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DecomposedName, testing::ValuesIn(kMarkCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A name wider than the screen is cut on a whole character: never half of a wide one.

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_state.h"
@@ -120,6 +121,8 @@ TEST_P(BarMenu, AnswersAndLeavesTheBar) {
   console::ClearMenuItems();
   for (const std::string& label : c.labels) console::AddMenuItem(0, label.c_str());
   unit_input::StartScript(c.script);
+  unit_input::CheckCursorAtEveryWait();
+  console::MoveCursor(40, 20);
 
   EXPECT_EQ(console::RunMenu(static_cast<int>(c.labels.size()), kBarColumn, kBarRow), c.result);
   EXPECT_EQ(console::EscPressed(), c.escPressed);
@@ -131,6 +134,11 @@ TEST_P(BarMenu, AnswersAndLeavesTheBar) {
   EXPECT_EQ(console::state.background, console::kGreen);
   EXPECT_FALSE(console::state.cursorHidden);
   EXPECT_FALSE(console::menuColors.shadow);
+  // While it runs, the hidden cursor stands on the highlighted item whenever the menu waits; at
+  // its end it is back where it was.
+  EXPECT_EQ(unit_input::waitsOffHighlight, 0);
+  EXPECT_EQ(console::state.cursorColumn, 40);
+  EXPECT_EQ(console::state.cursorRow, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, BarMenu, testing::ValuesIn(kCases),
@@ -156,6 +164,34 @@ TEST(BarMenuItems, AHotKeyCodePicksItsItem) {
   console::AddMenuItem(host::kKeyF2, "Beta");
   unit_input::StartScript(Typed({"\x1bOQ"}));  // F2
   EXPECT_EQ(console::RunMenu(2, kBarColumn, kBarRow), 2);
+  unit_input::EndScript();
+}
+
+// A hot key that only highlights moves the cursor with the highlight: the waits after it find
+// the cursor on the item it highlighted.
+TEST(BarMenuItems, TheCursorFollowsAHotKeyThatOnlyHighlights) {
+  unit_console::ResetConsole(80, 25, false);
+  console::MenuColors colours = kColours;
+  colours.hotKeySelects = false;
+  console::SetMenuColors(colours);
+  console::ClearMenuItems();
+  for (const std::string& label : kThree) console::AddMenuItem(0, label.c_str());
+  unit_input::StartScript({{unit_input::milliseconds(50), "g"}, {unit_input::milliseconds(100), unit_input::kLeft},
+                           {unit_input::milliseconds(200), "\r"}});
+  std::vector<std::pair<int, int>> places;
+  static std::vector<std::pair<int, int>>* record = nullptr;
+  record = &places;
+  console::SetInputSource(console::InputSource{
+      unit_input::ReadScripted,
+      [](int timeoutMs) {
+        std::pair<int, int> place{console::state.cursorColumn, console::state.cursorRow};
+        if (record->empty() || record->back() != place) record->push_back(place);
+        return unit_input::WaitScripted(timeoutMs);
+      },
+      unit_input::NowScripted});
+  EXPECT_EQ(console::RunMenu(3, kBarColumn, kBarRow), 2);
+  const std::vector<std::pair<int, int>> expected = {{3, kBarRow}, {14, kBarRow}, {9, kBarRow}};
+  EXPECT_EQ(places, expected);
   unit_input::EndScript();
 }
 

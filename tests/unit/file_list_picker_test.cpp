@@ -188,6 +188,8 @@ TEST_P(FileListScript, AnswersAndLeavesTheList) {
   console::SetColors(console::kBrightRed, console::kGreen);
   const std::vector<host::FileName> names = Names(c.count);
   unit_input::StartScript(c.script);
+  unit_input::CheckCursorAtEveryWait();
+  console::MoveCursor(40, 20);
 
   int picked = -1;
   EXPECT_EQ(console::RunFileList(names, kLines, kListRow, kListColumn, picked), c.result);
@@ -199,6 +201,11 @@ TEST_P(FileListScript, AnswersAndLeavesTheList) {
   EXPECT_EQ(console::state.background, console::kGreen);
   EXPECT_FALSE(console::state.cursorHidden);
   EXPECT_FALSE(console::menuColors.shadow);
+  // Whenever the list waits (for a key, or the tick after a click) the hidden cursor stands on
+  // the highlighted name's first character; at its end it is back where it was.
+  EXPECT_EQ(unit_input::waitsOffHighlight, 0);
+  EXPECT_EQ(console::state.cursorColumn, 40);
+  EXPECT_EQ(console::state.cursorRow, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FileListScript, testing::ValuesIn(kCases),

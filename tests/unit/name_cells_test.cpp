@@ -134,7 +134,13 @@ TEST_F(InLocale, NamesTakeTheirCellsInUtf8) {
       {"plain.txt", 9},
       {"caf\xc3\xa9.txt", 8},
       {"\xe6\x97\xa5\xe6\x9c\xac.txt", 8},  // two wide characters
-      {"e\xcc\x81", 2},                    // a combining mark: a placeholder of its own
+      {"e\xcc\x81", 1},                    // a combining mark shares the cell before it
+      {"e\xcc\x81" "cole", 5},                // "école" in decomposed form
+      {"a\xcc\x81\xcc\x88\xcc\xa3\xcc\x83\xcc\x84\xcc\x85", 1},  // more marks than a cell keeps
+      {"\xe6\x97\xa5\xcc\x81", 2},            // a mark on a wide character
+      {"\xcc\x81" "e", 2},                    // a mark with nothing before it: a placeholder
+      {"\x01\xcc\x81", 2},                // nor after a control's glyph
+      {"e\xe2\x80\x8b", 2},               // a zero width space is no mark: a placeholder
       {"bad\xff", 4},                      // an invalid byte: its glyph
       {"c1\xc2\x9b", 4},                   // a C1 control: the glyphs of both bytes
   };
@@ -142,6 +148,34 @@ TEST_F(InLocale, NamesTakeTheirCellsInUtf8) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(console::NameWidth(c.name), c.width);
   }
+}
+
+// The mark goes into the cell of the character before it, and out to the terminal right after
+// that character, so that the terminal draws both in the one cell.
+TEST_F(InLocale, ACombiningMarkIsDrawnInTheCellOfTheCharacterBeforeIt) {
+  console::Flush();
+  sent.clear();
+  console::PutName(1, 1, "e\xcc\x81" "cole", 6, 0x07);
+  EXPECT_EQ(CellAt(1, 1).character, 'e');
+  EXPECT_EQ(CellAt(2, 1).character, 'c');
+  EXPECT_EQ(CellAt(5, 1).character, 'e');
+  EXPECT_EQ(CellAt(6, 1).character, ' ');
+  char utf8[console::kMaxNameCharacterBytes];
+  EXPECT_EQ(std::string(utf8, console::NameCharacterUtf8(CellAt(1, 1).unicode, utf8)), "e\xcc\x81");
+  console::Flush();
+  EXPECT_NE(sent.find("e\xcc\x81" "cole "), std::string::npos) << sent;
+  // The same character with the same marks is the same cell wherever it shows, so that the
+  // renderer sends it only where something changed.
+  console::PutName(1, 2, "e\xcc\x81", 1, 0x07);
+  EXPECT_EQ(CellAt(1, 2), CellAt(1, 1));
+  console::PutName(1, 3, "e\xcc\x80", 1, 0x07);
+  EXPECT_NE(CellAt(1, 3).unicode, CellAt(1, 1).unicode);
+  EXPECT_EQ(std::string(utf8, console::NameCharacterUtf8(CellAt(1, 3).unicode, utf8)), "e\xcc\x80");
+  // On a wide character the marks stay in its left cell.
+  console::PutName(1, 4, "\xe6\x97\xa5\xcc\x81x", 3, 0x07);
+  EXPECT_EQ(std::string(utf8, console::NameCharacterUtf8(CellAt(1, 4).unicode, utf8)), "\xe6\x97\xa5\xcc\x81");
+  EXPECT_TRUE(CellAt(2, 4).wideRight);
+  EXPECT_EQ(CellAt(3, 4).character, 'x');
 }
 
 TEST_F(InLocale, NamesAreQuestionMarksAboveAsciiWithoutUtf8) {

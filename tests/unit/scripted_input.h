@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/input_source.h"
 #include "host/terminal.h"
 
@@ -87,6 +88,25 @@ inline void StartScript(std::vector<Arrival> arrivals) {
   script.start = script.now = host::Clock::time_point{} + std::chrono::hours(1);
   console::SetInputSource(console::InputSource{ReadScripted, WaitScripted, NowScripted});
   host::SetOutputSink(DiscardOutput);
+}
+
+// The waits of a picker that found the cursor anywhere but hidden on the first cell of the
+// highlight (the picker's selection), since CheckCursorAtEveryWait.
+inline int waitsOffHighlight = 0;
+
+inline host::WaitResult WaitCheckingCursor(int timeoutMs) {
+  const int column = console::state.cursorColumn;
+  const int row = console::state.cursorRow;
+  const bool onHighlight = console::InGrid(column, row) && console::CellAt(column, row).highlight;
+  const bool firstCell = column == 1 || !console::CellAt(column - 1, row).highlight;
+  if (!onHighlight || !firstCell || !console::state.cursorHidden) ++waitsOffHighlight;
+  return WaitScripted(timeoutMs);
+}
+
+// From now on, every wait of the started script checks where the cursor stands.
+inline void CheckCursorAtEveryWait() {
+  waitsOffHighlight = 0;
+  console::SetInputSource(console::InputSource{ReadScripted, WaitCheckingCursor, NowScripted});
 }
 
 inline void EndScript() {
