@@ -11,6 +11,7 @@
 #include "console/handover.h"
 #include "console/input_source.h"
 #include "console/render.h"
+#include "console/screen.h"
 #include "host/clock.h"
 #include "host/terminal.h"
 
@@ -74,9 +75,17 @@ void PushFront(const host::InputEvent& event) {
   ++input.count;
 }
 
+// A press reported outside the screen (a terminal's bad report, or bytes that merely look like
+// one) is no click and no key in any wait. A release anywhere still lets the button go.
+bool OutsideTheScreen(const host::InputEvent& event) {
+  return event.kind == host::InputKind::mousePress && !InGrid(event.column, event.row);
+}
+
 void Decode() {
   host::InputEvent event;
-  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) Push(event);
+  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) {
+    if (!OutsideTheScreen(event)) Push(event);
+  }
 }
 
 // Handles what the signal handlers asked for: a resize or a resume paints everything again.
