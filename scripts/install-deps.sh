@@ -6,9 +6,9 @@ set -e
 
 # The program: the compiler and the build tools.
 build_packages="g++ cmake make pkg-config"
-# The tests: GoogleTest, libvterm, the editors, viewers and terminal tools the tests start, and
-# the terminfo entries of direct-colour terminals.
-test_packages="libgtest-dev libvterm-dev less vim-tiny nano util-linux ncurses-term"
+# The tests: GoogleTest, libvterm, the editors, viewers and terminal tools the tests start
+# (GNU screen among them), and the terminfo entries of direct-colour terminals.
+test_packages="libgtest-dev libvterm-dev less vim-tiny nano util-linux ncurses-term screen"
 # The Debian package and its check.
 package_packages="dpkg-dev file fakeroot lintian"
 # The fuzz targets: clang, whose libFuzzer runtime fuzz/run.sh finds and completes.

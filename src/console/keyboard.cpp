@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include "console/colour_choice.h"
 #include "console/console_state.h"
 #include "console/handover.h"
 #include "console/input_source.h"
@@ -116,6 +117,8 @@ void ReadAvailable() {
     if (got < room) break;
   }
   Decode();
+  // The terminal's answers to the colour questions come in among the keys, in any wait.
+  TakeTerminalAnswers(input.decoder.answers);
   // End of input, a hang-up or a refused write: nobody can answer any more.
   if (host::TerminalLost()) CloseAndExit(0);
 }
@@ -140,6 +143,9 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
     // The locale is read once the first frame is out; another encoding than its name promised
     // sends the screen again before the wait.
     if (SettleEncoding()) Flush();
+    // The terminal itself is asked for its colours once the first frame is out; the answers
+    // arrive as input and are taken whenever they come, nothing waits for them.
+    if (source.readAvailable == kTerminalInput.readAvailable) AskTerminalColours();
     host::Clock::time_point wake = deadline;
     bool timed = hasDeadline;
     host::Clock::time_point pending;

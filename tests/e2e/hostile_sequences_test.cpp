@@ -4,6 +4,7 @@
 // a real key right after them still acts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ std::vector<SequenceCase> SequenceCases() {
   cases.push_back({"RawApcPmSos", "\x9f" "1x\x9c\x9e" "1x\x9c\x98" "1x\x9c"});
   return cases;
 }
+
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 class LongReply : public testing::TestWithParam<SequenceCase> {};
 
