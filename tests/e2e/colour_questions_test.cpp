@@ -204,4 +204,20 @@ TEST(ColourQuestions, NotAskedWhereTheyDoNotBelong) {
   }
 }
 
+// With standard input no terminal (a pipe) nobody could read the answers: Kestro says it needs
+// a terminal and ends, and nothing is asked.
+TEST(ColourQuestions, NotAskedWhenStandardInputIsNoTerminal) {
+  e2e::Package package;
+  package.AddStandardTools();
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"TERM", "xterm"});
+  options.program = "/bin/sh";
+  options.args = {"-c", std::string("sleep 1 | exec '") + KESTRO_BINARY + "'"};
+  Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  EXPECT_TRUE(session.WaitExit(e2e::kLongWaitMs).exited);
+  EXPECT_TRUE(session.ScreenContains("standard input is not a terminal")) << session.ScreenText();
+  EXPECT_EQ(session.Output().find("\x1bP"), std::string::npos) << e2e::Printable(session.Output());
+}
+
 }  // namespace
