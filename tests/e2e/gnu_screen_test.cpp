@@ -25,6 +25,8 @@ struct InsideScreen : e2e::Package {
   ::testing::AssertionResult Start() {
     AddStandardTools();
     dir.Write("NOTES.TXT", "notes\r\n");
+    dir.Write("menu.slt", "script\r\n");
+    AddTool("CS.EXE", "");
     dir.Write("screenrc", "startup_message off\nvbell off\nhardstatus off\n");
     const std::string sockets = dir.Mkdir("screen-sockets", 0700);
     e2e::RunOptions options = Options();
@@ -71,6 +73,26 @@ TEST(GnuScreen, ALoneEscActsWithinHalfASecond) {
   const long prompt = kestro.EscUntil([&] { return session.ScreenContains("[screen is terminating]"); });
   EXPECT_GE(prompt, 0) << "ESC did not end the prompt:\n" << session.ScreenText();
   EXPECT_LE(prompt, kEscWithinMs);
+  EXPECT_TRUE(session.WaitExit(e2e::kLongWaitMs).exited);
+}
+
+// ESC in the compile offer goes on without compiling, to the row-25 prompt.
+TEST(GnuScreen, ALoneEscInTheCompileOfferActsWithinHalfASecond) {
+  if (access(kScreen, X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
+  InsideScreen kestro;
+  ASSERT_TRUE(kestro.Start());
+  Session& session = kestro.session;
+  ASSERT_TRUE(session.WaitForQuiet(300));
+  ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
+  ASSERT_TRUE(session.WaitForText(10, 7, "CS Compile--Yes", e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet(300));
+  const long offer = kestro.EscUntil([&] { return session.TextAt(1, 25, 20) == std::string(e2e::kRow25Prompt).substr(0, 20); });
+  EXPECT_GE(offer, 0) << "ESC did not leave the offer:\n" << session.ScreenText();
+  EXPECT_LE(offer, kEscWithinMs);
+  EXPECT_FALSE(kestro.Ran("CS.EXE"));
+  session.SendText("x");
+  ASSERT_TRUE(session.WaitForText(70, e2e::kBarRow, "X-eXit", e2e::kLongWaitMs));
+  session.SendText("x");
   EXPECT_TRUE(session.WaitExit(e2e::kLongWaitMs).exited);
 }
 
