@@ -10,7 +10,7 @@ namespace host {
 struct TerminalAnswers {
   bool colours256 = false;    // Co answered with 256 or more
   bool directColour = false;  // RGB answered, or the SGR state held the direct colour that was set
-  bool fresh = false;         // more colours were answered since the last look (the reader clears it)
+  bool fresh = false;         // more colours answered since the reader last looked (it clears it)
 };
 
 // The body of a device control string (the bytes between the introducer and the terminator):
