@@ -1,8 +1,9 @@
 // The key decoder on any terminal input, arriving in pieces and at times that the input
 // decides: the buffer never overflows, every event is a key code or a mouse report on a real
-// cell, a false result leaves only a fragment or an open string (OSC, DCS, APC, PM, SOS) still
-// waiting for its deadline, once that deadline has long passed nothing is left, and how the
-// reads split the bytes changes nothing.
+// cell, a false result leaves only a short fragment, an open string (OSC, DCS, APC, PM, SOS) or
+// a long sequence being skipped still waiting for its deadline, once that deadline has long
+// passed nothing is left, and how the reads split the bytes changes nothing, however long the
+// sequences are.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -78,10 +79,12 @@ void Drain(Run& run) {
   // What is left can only be the start of a sequence whose deadline lies ahead.
   Clock::time_point deadline{};
   const bool pending = host::PendingDeadline(run.decoder, deadline);
-  if (run.decoder.length == 0 && !run.decoder.inString) {
+  Check(run.decoder.length < host::kLongSequence,
+        "what is left is a short fragment: a long sequence never fills the buffer");
+  if (run.decoder.length == 0 && !run.decoder.inString && run.decoder.skipLowest == 0) {
     Check(!pending, "an empty buffer outside a string waits for nothing");
   } else {
-    Check(pending, "bytes are left, or a string open, only while they may still complete");
+    Check(pending, "bytes are left, or a string or sequence open, only while they may still complete");
     Check(deadline > run.now, "a fragment left waiting has its deadline ahead");
     Check(deadline == run.decoder.lastByteTime + host::kLoneEscTimeout,
           "the deadline is the lone-ESC timeout after the last byte");
@@ -103,13 +106,8 @@ void Feed(Run& run, const std::uint8_t* bytes, std::size_t count) {
     done += taken;
     run.bytesFed += taken;
     if (done == count) break;
+    // The drain leaves a short fragment at most, so that the rest always finds room.
     Drain(run);
-    // A full buffer that holds one unfinished sequence takes nothing until its deadline.
-    if (run.decoder.length == host::kDecoderCapacity) {
-      run.now += host::kLoneEscTimeout;
-      Drain(run);
-      Check(run.decoder.length == 0, "at its deadline a full buffer is settled");
-    }
   }
 }
 
@@ -137,6 +135,7 @@ Run Decode(const std::uint8_t* data, std::size_t size, bool timed) {
   Clock::time_point deadline{};
   Check(run.decoder.length == 0, "long after the last byte the buffer is empty");
   Check(!run.decoder.inString, "long after the last byte no string is open");
+  Check(run.decoder.skipLowest == 0, "long after the last byte no sequence is being skipped");
   Check(!host::PendingDeadline(run.decoder, deadline), "long after the last byte nothing waits");
   return run;
 }
@@ -159,17 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Decode(data, size, true);
 
   // Bytes that arrive together decode the same however the reads split them: a piece that
-  // ends inside a sequence waits for the rest. (Past the buffer's capacity a full buffer may
-  // be settled early, so only input that fits is compared.)
-  if (size <= host::kDecoderCapacity) {
-    const Run pieces = Decode(data, size, false);
-    Run whole;
-    Feed(whole, data, size);
-    Drain(whole);
-    whole.now += 1h;
-    Drain(whole);
-    Check(SameEvents(pieces.events, whole.events),
-          "input split into reads at one instant decodes as the whole input");
-  }
+  // ends inside a sequence waits for the rest, and a sequence longer than the buffer is
+  // skipped to its end whatever the pieces.
+  const Run pieces = Decode(data, size, false);
+  Run whole;
+  Feed(whole, data, size);
+  Drain(whole);
+  whole.now += 1h;
+  Drain(whole);
+  Check(SameEvents(pieces.events, whole.events),
+        "input split into reads at one instant decodes as the whole input");
   return 0;
 }

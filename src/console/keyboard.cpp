@@ -7,10 +7,12 @@
 
 #include <climits>
 
+#include "console/colour_choice.h"
 #include "console/console_state.h"
 #include "console/handover.h"
 #include "console/input_source.h"
 #include "console/render.h"
+#include "console/screen.h"
 #include "host/clock.h"
 #include "host/terminal.h"
 
@@ -74,9 +76,17 @@ void PushFront(const host::InputEvent& event) {
   ++input.count;
 }
 
+// A press reported outside the screen (a terminal's bad report, or bytes that merely look like
+// one) is no click and no key in any wait. A release anywhere still lets the button go.
+bool OutsideTheScreen(const host::InputEvent& event) {
+  return event.kind == host::InputKind::mousePress && !InGrid(event.column, event.row);
+}
+
 void Decode() {
   host::InputEvent event;
-  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) Push(event);
+  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) {
+    if (!OutsideTheScreen(event)) Push(event);
+  }
 }
 
 // Handles what the signal handlers asked for: a resume paints everything again; a resize too,
@@ -112,6 +122,8 @@ void ReadAvailable() {
     if (got < room) break;
   }
   Decode();
+  // The terminal's answers to the colour questions come in among the keys, in any wait.
+  TakeTerminalAnswers(input.decoder.answers);
   // End of input, a hang-up or a refused write: nobody can answer any more.
   if (host::TerminalLost()) CloseAndExit(0);
 }
@@ -136,6 +148,9 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
     // The locale is read once the first frame is out; another encoding than its name promised
     // sends the screen again before the wait.
     if (SettleEncoding()) Flush();
+    // The terminal itself is asked for its colours once the first frame is out; the answers
+    // arrive as input and are taken whenever they come, nothing waits for them.
+    if (source.readAvailable == kTerminalInput.readAvailable) AskTerminalColours();
     host::Clock::time_point wake = deadline;
     bool timed = hasDeadline;
     host::Clock::time_point pending;

@@ -21,6 +21,11 @@ void DetectMouse() {
       !host::OutputIsTerminal()) {
     return;
   }
+  // Inside GNU screen (STY set) mouse reporting makes screen hold a lone ESC until the next
+  // key arrives, and screen passes no mouse to the program without "mousetrack on" anyway:
+  // there the program runs without a mouse, as on a PC without a mouse driver.
+  const char* screenSession = std::getenv("STY");
+  if (screenSession != nullptr && *screenSession != '\0') return;
   RenderMouseReporting(true);
   mouse.present = true;
 }

@@ -644,8 +644,22 @@ void ResetRenderer() {
 }
 
 void SetColourMode(ColourMode mode) {
-  if (mode != renderer.colourMode) renderer.pen.known = false;
+  if (mode == renderer.colourMode) return;
+  renderer.pen.known = false;
   renderer.colourMode = mode;
+  // The cells the terminal shows in the old mode go out again, in place; the others wait for
+  // the program to draw them.
+  for (std::size_t i = 0; i < renderer.shown.size(); ++i) {
+    if (renderer.shown[i] == kUnknownCell) continue;
+    renderer.shown[i] = kUnknownCell;
+    renderer.changed[i] = 1;
+  }
+}
+
+void RenderQuestions(const char* bytes) {
+  ComposeChanges();
+  renderer.out += bytes;
+  renderer.pen.known = false;
 }
 
 void MarkChanged(int column, int row) { renderer.changed[IndexOf(column - 1, row - 1)] = 1; }

@@ -9,7 +9,11 @@ namespace console {
 // How colours reach the terminal: the 16 palette colours, the nearest of 256 colours, the exact
 // VGA values, or none at all (bold, underline and reverse video instead).
 enum class ColourMode { palette16, indexed256, direct, monochrome };
+// A change sends the cells the terminal shows again, in place, in the new mode.
 void SetColourMode(ColourMode mode);
+// Queues bytes that ask the terminal something, in order with the cells; the pen counts as
+// unknown afterwards, since questions may set attributes.
+void RenderQuestions(const char* bytes);
 
 // Sizes the renderer's record for a new grid; every cell counts as unknown.
 void ResetRenderer();

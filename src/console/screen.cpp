@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
+#include "console/colour_choice.h"
 #include "console/console_state.h"
 #include "console/render.h"
 #include "host/terminal.h"
@@ -64,22 +64,6 @@ static bool NoColourWanted() {
   return colours != host::kUnknownTerminal && colours < 8;
 }
 
-static bool DirectColourAnnounced() {
-  const char* colourTerm = std::getenv("COLORTERM");
-  if (colourTerm != nullptr &&
-      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
-    return true;
-  }
-  return host::TerminalHasDirectColour();
-}
-
-static ColourMode DetectColourMode() {
-  if (state.monochrome) return ColourMode::monochrome;
-  if (DirectColourAnnounced()) return ColourMode::direct;
-  if (host::TerminalColourCount() >= 256) return ColourMode::indexed256;
-  return ColourMode::palette16;
-}
-
 void DetectScreen() {
   host::TerminalSize size;
   int columns = kMinColumns;
@@ -94,7 +78,7 @@ void DetectScreen() {
     SetTerminalSize(kMinColumns, kDefaultRows);
   }
   state.monochrome = NoColourWanted();
-  SetColourMode(DetectColourMode());
+  SetColourMode(ChooseColourMode());
   if (columns != state.columns || rows != state.rows || state.cells.empty()) {
     state.columns = columns;
     state.rows = rows;

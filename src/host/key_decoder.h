@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/clock.h"
+#include "host/terminal_answers.h"
 
 namespace host {
 
@@ -47,6 +48,12 @@ struct InputEvent {
 };
 
 constexpr std::size_t kDecoderCapacity = 512;
+// A control sequence that reaches this many bytes before its final byte is no key or mouse
+// report (the longest of those is about 20 bytes): the rest of it is skipped as it comes,
+// whatever its length, and it gives nothing.
+constexpr std::size_t kLongSequence = 64;
+// How much of a device control string's body is kept for the terminal's answers.
+constexpr std::size_t kKeptStringCapacity = 96;
 
 struct KeyDecoder {
   unsigned char bytes[kDecoderCapacity] = {};
@@ -54,9 +61,22 @@ struct KeyDecoder {
   Clock::time_point lastByteTime{};
   bool lastWasCr = false;  // a LF right after a CR is the same Enter
   // Inside an OSC, DCS, APC, PM or SOS string: its bytes are dropped as they come, however
-  // long it is, up to its terminator (BEL too for an OSC) or a quiet of kLoneEscTimeout.
+  // long it is, up to its terminator (BEL too for an OSC; the byte 0x9C too for one opened by
+  // an 8-bit introducer) or a quiet of kLoneEscTimeout.
   bool inString = false;
   bool stringEndsAtBel = false;
+  bool stringEndsAtRawSt = false;
+  // A device control string's body, kept up to kKeptStringCapacity bytes (beyond it, it is no
+  // answer the program asked for).
+  bool keepingString = false;
+  std::size_t keptLength = 0;
+  bool keptOverflow = false;
+  unsigned char kept[kKeptStringCapacity] = {};
+  // Inside a long control sequence: bytes from skipLowest to 0x3F go on with it, a final byte
+  // ends it, any other byte ends it unfinished and is decoded itself. 0 when not inside one.
+  unsigned char skipLowest = 0;
+  // What the terminal said of itself in its answers.
+  TerminalAnswers answers;
 };
 
 // Appends input bytes; returns how many were taken (fewer when the buffer is full:
@@ -68,9 +88,9 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 // only the start of a sequence that may still complete (see PendingDeadline).
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event);
 
-// When the buffer holds an incomplete sequence or the decoder is inside a string: true, and
-// the time at which it will be settled (a lone ESC becomes the ESC key, any other fragment or
-// unfinished string is dropped).
+// When the buffer holds an incomplete sequence or the decoder is inside a string or a long
+// sequence: true, and the time at which it will be settled (a lone ESC becomes the ESC key, any
+// other fragment, unfinished string or long sequence is dropped).
 bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline);
 
 }  // namespace host

@@ -25,17 +25,34 @@ struct ModeCase {
   std::vector<std::pair<std::string, std::string>> env;
   Mode mode;
   std::size_t mostMoveBytes;  // a highlight move in the menu bar
+  // Whether the terminal answers the status question: libvterm's answer says it shows direct
+  // colour, so the 16-colour cases of an xterm entry use a terminal that says nothing.
+  bool answers = true;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
 const ModeCase kModes[] = {
-    {"Palette16", {{"TERM", "xterm"}}, Mode::palette16, 64},
+    {"Palette16", {{"TERM", "xterm"}}, Mode::palette16, 64, false},
     {"Indexed256", {{"TERM", "xterm-256color"}}, Mode::indexed256, 128},
     {"DirectTruecolor", {{"COLORTERM", "truecolor"}}, Mode::direct, 128},
     {"Direct24bit", {{"TERM", "xterm"}, {"COLORTERM", "24bit"}}, Mode::direct, 128},
     {"NoColor", {{"NO_COLOR", "1"}}, Mode::monochrome, 64},
     {"Vt100", {{"TERM", "vt100"}}, Mode::monochrome, 64},
+    // Inside tmux and GNU screen 256 colours, whatever TERM says; elsewhere TERM=screen and the
+    // Linux console keep their entries' 8 (shown as 16), and are asked nothing.
+    {"TmuxWithTermScreen", {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-1000/default,4242,0"}},
+     Mode::indexed256, 128},
+    {"GnuScreenWithTermScreen", {{"TERM", "screen"}, {"STY", "4242.pts-1.host"}}, Mode::indexed256,
+     128},
+    {"TermScreenAlone", {{"TERM", "screen"}}, Mode::palette16, 64},
+    {"LinuxConsole", {{"TERM", "linux"}}, Mode::palette16, 64},
+    // The user's override wins over the entry and the environment, never over monochrome.
+    {"Override16", {{"KESTRO_COLORS", "16"}, {"COLORTERM", "truecolor"}}, Mode::palette16, 64},
+    {"Override256", {{"TERM", "xterm"}, {"KESTRO_COLORS", "256"}}, Mode::indexed256, 128},
+    {"OverrideDirect", {{"TERM", "screen"}, {"KESTRO_COLORS", "direct"}}, Mode::direct, 128},
+    {"OverrideKeepsMonochrome", {{"NO_COLOR", "1"}, {"KESTRO_COLORS", "direct"}},
+     Mode::monochrome, 64},
 };
 
 // The VGA values, by DOS colour, and the nearest of the 256 colours.
@@ -136,8 +153,12 @@ struct Kestro {
     e2e::RunOptions options;
     options.workdir = dir.Path();
     options.env = c.env;
+    options.answersStatusQuestions = c.answers;
     ASSERT_TRUE(session.Start(options)) << session.LastError();
-    ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(70, 7, 6) == "X-eXit" && session.MouseMode() != 0; },
+    // Inside GNU screen the program runs without the mouse.
+    bool mouse = true;
+    for (const auto& variable : c.env) mouse = mouse && variable.first != "STY";
+    ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(70, 7, 6) == "X-eXit" && (session.MouseMode() != 0) == mouse; },
                                 e2e::kLongWaitMs))
         << session.ScreenText();
     ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
@@ -152,6 +173,9 @@ TEST_P(ColourMode, SendsEachColourInTheModesFormAndTheCellsShowIt) {
   ASSERT_NO_FATAL_FAILURE(kestro.Start(c));
   e2e::Session& session = kestro.session;
   EXPECT_EQ(SgrProblems(session.Output(), c.mode), "");
+  // Only an xterm-like terminal with fewer than 256 colours is asked for its colours.
+  const bool asked = c.name == std::string("Palette16");
+  EXPECT_EQ(session.Output().find("\x1bP+q") != std::string::npos, asked);
 
   // The highlighted first item of the menu bar: yellow on brown, and the title bright cyan on
   // red (column 5 of row 1).

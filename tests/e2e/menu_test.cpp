@@ -225,10 +225,11 @@ bool PrintsOnlyOnRow(const std::string& bytes, int row, int startRow, std::strin
 
 TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
   Kestro kestro;
-  // In the 16 palette colours (an xterm entry of 8 colours); the other colour modes have tests
-  // of their own.
+  // In the 16 palette colours (an xterm entry of 8 colours, on a terminal that does not answer
+  // the colour questions); the other colour modes have tests of their own.
   e2e::RunOptions options = kestro.Options();
   options.env.push_back({"TERM", "xterm"});
+  options.answersStatusQuestions = false;
   e2e::Session& session = kestro.session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));

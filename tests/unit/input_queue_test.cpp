@@ -55,6 +55,7 @@ TEST_F(InputQueue, MoreKeysThanTheQueueHoldsComeInOrder) {
 
 // A full queue drops the oldest mouse reports: the newest ones and the key after them stay.
 TEST_F(InputQueue, AFullQueueDropsTheOldestMouseReports) {
+  unit_console::ResetConsole(200, 25, false);  // every report on the screen
   std::string reports;
   for (int column = 1; column <= 200; ++column) reports += Press(column, 3, 2);
   unit_input::StartScript({{milliseconds(0), reports + "k"}});
@@ -110,6 +111,23 @@ TEST_F(InputQueue, ALeftPressIsEnterToAKeyReader) {
   EXPECT_FALSE(console::MouseLeftDown(column, row));
   EXPECT_EQ(column, 7);
   EXPECT_EQ(row, 9);
+}
+
+// Presses reported outside the 80x25 screen, in SGR and X10 form: no Enter to a key reader, no
+// event to a picker, and the button does not count as held.
+TEST_F(InputQueue, APressOutsideTheScreenIsNoClick) {
+  const std::string outside = Press(301, 5) + Press(81, 1) + Press(1, 26) + Press(99999, 99999) +
+                              "\x1b[M" "\xff\xff" "\xff" + Press(0, 0);
+  unit_input::StartScript({{milliseconds(0), outside + "a"}, {milliseconds(100), outside}});
+  EXPECT_EQ(console::WaitKey(), 'a');
+  int column = 0;
+  int row = 0;
+  EXPECT_FALSE(console::MouseLeftDown(column, row));
+  EXPECT_FALSE(console::WaitForEvent(500));
+  // The last cells of the screen still count.
+  unit_input::EndScript();
+  unit_input::StartScript({{milliseconds(0), Press(80, 25) + Release(80, 25)}});
+  EXPECT_EQ(console::WaitKey(), host::kKeyEnter);
 }
 
 TEST_F(InputQueue, FlushKeysDropsKeysAndMouseReportsTypedAhead) {

@@ -247,6 +247,151 @@ const DecodeCase kDecodeCases[] = {
     {"unfinished character at the end", "a\xE2\x94", {Key('a')}},
 };
 
+// The same bytes repeated to make a sequence as long as asked.
+std::string LongSequence(std::string_view head, std::string_view repeated, std::string_view tail,
+                         std::size_t length) {
+  std::string bytes(head);
+  while (bytes.size() + tail.size() < length) bytes += repeated;
+  bytes.resize(length - tail.size());
+  return bytes + std::string(tail);
+}
+
+// Feeds the bytes as the terminal layer does: what fits, then the events out, then the rest;
+// at the end the timeout settles whatever is left.
+std::vector<InputEvent> DecodeInReads(std::string_view bytes, std::size_t piece) {
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t count = std::min(piece, bytes.size() - done);
+    done += host::FeedBytes(decoder, data + done, count, kStart);
+    Drain(decoder, kStart, events);
+  }
+  Drain(decoder, kStart + host::kLoneEscTimeout, events);
+  return events;
+}
+
+// Sequences longer than any key, in the shapes of the terminal's replies, and the 8-bit forms
+// of the introducers: each gives nothing, and the key after it still counts.
+std::vector<DecodeCase> LongAndC1Cases() {
+  std::vector<DecodeCase> cases = {
+      // Up to kLongSequence bytes before the final byte a sequence is looked up as usual.
+      {"64-byte cursor sequence", LongSequence("\x1b[", "1;", "1A", 64) + "z",
+       {Key(host::kKeyUp), Key('z')}},
+      {"65-byte cursor sequence", LongSequence("\x1b[", "1;", "1A", 65) + "z", {Key('z')}},
+      {"long cursor sequence ending in x", LongSequence("\x1b[", "1;", "1x", 602) + "z",
+       {Key('z')}},
+      {"long SS3", LongSequence("\x1bO", "1", "P", 100) + "z", {Key('z')}},
+      {"long sequence with intermediates", LongSequence("\x1b[1", "$ ", "y", 300) + "z",
+       {Key('z')}},
+      {"long sequence broken by CR", LongSequence("\x1b[", "1;", "1", 200) + "\r",
+       {Key(13)}},
+      {"long sequence broken by ESC", LongSequence("\x1b[", "1;", "1", 200) + "\x1b[A",
+       {Key(host::kKeyUp)}},
+      {"long sequence broken by UTF-8", LongSequence("\x1b[", "1;", "1", 200) + "\xC3\xA9",
+       {Key(0x82)}},
+      {"parameter after an intermediate", "\x1b[1$1yz", {Key('z')}},
+      {"key after a long sequence", LongSequence("\x1b[<", "0;", "M", 900) + "\x1b[B",
+       {Key(host::kKeyDown)}},
+
+      // The 8-bit introducers, raw and as UTF-8.
+      {"8-bit CSI keys", "\x9b" "A\xc2\x9b" "B\x9b" "1;5C", {Key(host::kKeyUp),
+       Key(host::kKeyDown), Key(host::kKeyRight)}},
+      {"8-bit SS3 keys", "\x8fP\xc2\x8f" "A", {Key(host::kKeyF1), Key(host::kKeyUp)}},
+      {"8-bit CSI replies", "\x9b" "24;80R\xc2\x9b?1;2c\x9b?2004;2$yz", {Key('z')}},
+      {"8-bit SGR mouse", "\x9b<0;10;5M", {Press(0, 10, 5)}},
+      {"8-bit X10 mouse", "\x9bM *%", {Press(0, 10, 5)}},
+      {"8-bit OSC ended by 8-bit ST", "\x9d" "11;rgb:0000/0000/0000\x9cz", {Key('z')}},
+      {"8-bit OSC ended by BEL", "\x9d" "10;rgb:ffff/ffff/ffff\az", {Key('z')}},
+      {"UTF-8 OSC ended by UTF-8 ST", "\xc2\x9d" "11;rgb:0000\xc2\x9cz", {Key('z')}},
+      {"UTF-8 OSC ended by ST", "\xc2\x9d" "11;\xc3\xa9\x1b\\z", {Key('z')}},
+      {"8-bit DCS, PM, APC and SOS", "\x90" "1$r0m\x9c\x9enote\x9c\x9fGi=1\x9c\x98text\x9cz",
+       {Key('z')}},
+      {"UTF-8 DCS", "\xc2\x90>|xterm(388)\xc2\x9cz", {Key('z')}},
+      {"raw 8-bit ST inside a 7-bit string", "\x1b]2;\xc4\x9c\x9c\xc3\xa9\az", {Key('z')}},
+      {"UTF-8 ST ends a 7-bit string", "\x1b]2;ab\xc2\x9cz", {Key('z')}},
+      {"long 8-bit CSI", LongSequence("\x9b", "1;", "1R", 2000) + "z", {Key('z')}},
+      {"long UTF-8 CSI", LongSequence("\xc2\x9b?", "1;", "c", 510) + "z", {Key('z')}},
+      {"continuation bytes of a broken character", "\xE0\x9b" "Az\xF4\x9d\x80\x80y",
+       {Key('A'), Key('z'), Key('y')}},
+      {"other C1 controls give nothing", "\x85\xc2\x85\x9cz", {Key('z')}},
+  };
+  // The replies of the attack, at the lengths around the old buffer's and far beyond it.
+  struct Shape {
+    const char* name;
+    const char* head;
+    const char* repeated;
+    const char* tail;
+  };
+  const Shape shapes[] = {
+      {"cursor position report", "\x1b[", "1;", "1R"},
+      {"device attributes", "\x1b[?", "1;", "1c"},
+      {"SGR mouse report", "\x1b[<", "0;", "1M"},
+      {"mode report", "\x1b[?", "1;", "1$y"},
+  };
+  for (const Shape& shape : shapes) {
+    for (const std::size_t length : {509u, 510u, 2000u}) {
+      cases.push_back({shape.name, LongSequence(shape.head, shape.repeated, shape.tail, length) +
+                                       "z", {Key('z')}});
+    }
+  }
+  return cases;
+}
+
+TEST(KeyDecoder, LongAndC1SequencesGiveNothing) {
+  for (const DecodeCase& c : LongAndC1Cases()) {
+    SCOPED_TRACE(c.name + (" (" + std::to_string(c.bytes.size())) + " bytes)");
+    EXPECT_EQ(Describe(DecodeByteByByte(c.bytes)), Describe(c.expected)) << "byte by byte";
+    for (const std::size_t piece : {7u, 256u, 512u}) {
+      EXPECT_EQ(Describe(DecodeInReads(c.bytes, piece)), Describe(c.expected)) << piece;
+    }
+  }
+}
+
+// The attack's own input: 100,000 bytes of one reply, read as the terminal layer reads them,
+// never fill the buffer and type nothing.
+TEST(KeyDecoder, HundredThousandByteSequenceIsSkipped) {
+  const std::string input =
+      "a" + LongSequence("\x1b[", "1;", "1x", 100000) + "b" +
+      LongSequence("\x9b<", "0;", "1M", 100000) + "\r";
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const std::size_t piece = std::min<std::size_t>(256, input.size() - done);
+    ASSERT_EQ(host::FeedBytes(decoder, data + done, piece, kStart), piece);
+    done += piece;
+    Drain(decoder, kStart, events);
+    ASSERT_LT(decoder.length, host::kLongSequence);
+  }
+  EXPECT_EQ(Describe(events), Describe({Key('a'), Key('b'), Key(13)}));
+  Clock::time_point deadline;
+  EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
+}
+
+// A long sequence that stops coming is given up after the quiet, as a string is.
+TEST(KeyDecoder, UnfinishedLongSequenceIsGivenUpAfterTheTimeout) {
+  host::KeyDecoder decoder;
+  InputEvent event;
+  Clock::time_point deadline;
+  Feed(decoder, LongSequence("\x1b[", "1;", "1", 300), kStart);
+  EXPECT_FALSE(host::NextInput(decoder, kStart, event));
+  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
+  Feed(decoder, "1;1", kStart + 20ms);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 40ms, event));
+  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
+  EXPECT_EQ(deadline, kStart + 20ms + host::kLoneEscTimeout);
+  EXPECT_FALSE(host::NextInput(decoder, deadline, event));
+  EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
+  std::vector<InputEvent> events;
+  Feed(decoder, "1A", kStart + 200ms);
+  Drain(decoder, kStart + 200ms, events);
+  EXPECT_EQ(Describe(events), Describe({Key('1'), Key('A')}));
+}
+
 TEST(KeyDecoder, DecodesBytesReadAtOnce) {
   for (const DecodeCase& c : kDecodeCases) {
     SCOPED_TRACE(c.name);
@@ -315,6 +460,8 @@ TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
       {"\x1b[<0;1", true}, {"\xE2\x94", true},  {"\xE2z", false},
       {"\x1b]11;", true},   {"\x1b]", true},     {"\x1bPx\x1b", true},
       {"\x1b]0;t\a", false}, {"\x1b_x\x1b\\", false}, {"\x1b^x\x1bz", false},
+      {"\x9b", true},     {"\x9b" "1;", true}, {"\xc2", true},   {"\xc2\x9b", true},
+      {"\x9d" "1", true},  {"\x9dx\x9c", false}, {"\x1b]x\xc2", true}, {"\x9b" "A", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -129,7 +129,9 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   SetVar(env, "TERM", &term);
   SetVar(env, "LANG", &utf8);
   SetVar(env, "LC_ALL", &utf8);
-  for (const char* name : {"COLORTERM", "NO_COLOR", "COLUMNS", "LINES"}) SetVar(env, name, nullptr);
+  for (const char* name : {"COLORTERM", "NO_COLOR", "COLUMNS", "LINES", "TMUX", "STY", "KESTRO_COLORS"}) {
+    SetVar(env, name, nullptr);
+  }
   for (const auto& [name, value] : options.env) SetVar(env, name, &value);
   for (const std::string& name : options.unsetEnv) SetVar(env, name, nullptr);
   return env;
@@ -160,6 +162,7 @@ struct Session::State {
   bool altScreenActive = false;
   int pushes = 0;
   bool resizing = false;
+  bool answersStatusQuestions = true;
 
   std::string output;
   std::size_t mark = 0;
@@ -210,6 +213,7 @@ int OnPushLine(int, const VTermScreenCell*, void* user) {
 void OnTerminalOutput(const char* bytes, std::size_t size, void* user) {
   auto* state = static_cast<Session::State*>(user);
   if (state->master < 0) return;
+  if (!state->answersStatusQuestions && size >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P') return;
   if (!WriteAll(state->master, bytes, size, 1000, nullptr)) {
     ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
   }
@@ -230,6 +234,7 @@ const VTermScreenCallbacks& ScreenCallbacks() {
 bool OpenTerminal(Session::State& s, const RunOptions& options) {
   s.columns = options.columns;
   s.rows = options.rows;
+  s.answersStatusQuestions = options.answersStatusQuestions;
 
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);

@@ -27,8 +27,8 @@ struct RunOptions {
   std::vector<std::string> args;              // argv[1..]; argv[0] is the program path
   std::string workdir;                        // the child changes to it before exec (empty: keep)
   // Set or override these. Unless named here, the child gets TERM=xterm-256color,
-  // LANG=LC_ALL=C.UTF-8, and no COLORTERM, NO_COLOR, COLUMNS or LINES, so that a developer's own
-  // terminal settings cannot change what the program draws.
+  // LANG=LC_ALL=C.UTF-8, and no COLORTERM, NO_COLOR, COLUMNS, LINES, TMUX, STY or KESTRO_COLORS,
+  // so that a developer's own terminal settings cannot change what the program draws.
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unsetEnv;  // removed after env is applied
   int columns = 80;  // the decoded screen's size, and the pty's unless set below
@@ -46,6 +46,9 @@ struct RunOptions {
   // Whether the decoding terminal reads UTF-8; without it, it reads single bytes and its
   // character sets (ESC ( 0, SO and SI), as a terminal in a locale that is not UTF-8 does.
   bool utf8Terminal = true;
+  // Whether the terminal answers the status questions (DECRQSS, "DCS $ q ... ST") as libvterm
+  // does; false drops its answers, as from a terminal that knows no such question (VTE, say).
+  bool answersStatusQuestions = true;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.

@@ -1,0 +1,112 @@
+// The colour mode's choice, and the questions that let a terminal say it can show more colours
+// than its terminfo entry names.
+
+#include "console/colour_choice.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/console_state.h"
+#include "host/terminal.h"
+
+namespace console {
+namespace {
+
+// XTGETTCAP for Co and for RGB (each asked apart: a terminal may stop at a name it does not
+// know), then the SGR check: a direct colour set, the SGR state asked for (DECRQSS), and the
+// attributes reset. The renderer sets its pen afresh afterwards.
+constexpr char kColourQuestions[] =
+    "\x1bP+q436f\x1b\\"
+    "\x1bP+q524742\x1b\\"
+    "\x1b[48:2:1:2:3m\x1bP$qm\x1b\\\x1b[0m";
+
+// What the terminal said so far; kept for the whole run, so that the mode chosen again after
+// every external program stays the one the answers gave.
+struct Answered {
+  bool asked = false;
+  bool colours256 = false;
+  bool directColour = false;
+};
+
+Answered answered;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool DirectColourAnnounced() {
+  const char* colourTerm = std::getenv("COLORTERM");
+  if (colourTerm != nullptr &&
+      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+    return true;
+  }
+  return host::TerminalHasDirectColour();
+}
+
+// KESTRO_COLORS: 16, 256 or direct; anything else leaves the choice to the detection.
+bool OverriddenMode(ColourMode& mode) {
+  const char* value = std::getenv("KESTRO_COLORS");
+  if (value == nullptr) return false;
+  const std::string_view text(value);
+  if (text == "16") {
+    mode = ColourMode::palette16;
+  } else if (text == "256") {
+    mode = ColourMode::indexed256;
+  } else if (text == "direct") {
+    mode = ColourMode::direct;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The xterm, rxvt and PuTTY families answer questions of this kind or ignore them; the Linux
+// console would print them.
+bool XtermLike() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  const std::string_view name(term);
+  for (std::string_view family : {"xterm", "rxvt", "putty"}) {
+    if (name.substr(0, family.size()) == family) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ColourMode ChooseColourMode() {
+  if (state.monochrome) return ColourMode::monochrome;
+  ColourMode mode = ColourMode::palette16;
+  if (OverriddenMode(mode)) return mode;
+  if (DirectColourAnnounced() || answered.directColour) return ColourMode::direct;
+  // tmux and GNU screen take 256 colours whatever TERM they set inside.
+  if (host::TerminalColourCount() >= 256 || Set("TMUX") || Set("STY") || answered.colours256) {
+    return ColourMode::indexed256;
+  }
+  return ColourMode::palette16;
+}
+
+void AskTerminalColours() {
+  if (answered.asked) return;
+  answered.asked = true;
+  if (ChooseColourMode() != ColourMode::palette16) return;
+  ColourMode overridden;
+  if (OverriddenMode(overridden)) return;
+  const int colours = host::TerminalColourCount();
+  if (colours == host::kUnknownTerminal || colours >= 256 || !XtermLike()) return;
+  if (!host::InputIsTerminal() || !host::OutputIsTerminal()) return;
+  RenderQuestions(kColourQuestions);
+  Flush();
+}
+
+void TakeTerminalAnswers(host::TerminalAnswers& answers) {
+  if (!answers.fresh) return;
+  answers.fresh = false;
+  answered.colours256 = answered.colours256 || answers.colours256;
+  answered.directColour = answered.directColour || answers.directColour;
+  SetColourMode(ChooseColourMode());
+}
+
+}  // namespace console
