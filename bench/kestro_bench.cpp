@@ -9,6 +9,7 @@
 //                     --reference-answer PATH [--dialog PATH] [--whiptail PATH]
 //                     [--strace PATH] [--time PATH] [--runs N] [--only SECTION,...]
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,7 @@ void PrintReport(const Report& report) {
     if (row.limit > 0 && row.value > row.limit) {
       over = ", over its limit of " + Amount(row.limit, row.unit) + " by " +
              Amount(row.value - row.limit, row.unit) +
-             bench::Format(" (%.0f%%)", 100 * (row.value / row.limit - 1));
+             bench::Format(" (%.1f%%)", 100 * (row.value / row.limit - 1));
     }
     std::printf("- %s: %s (target %s%s)%s%s\n", row.measure.c_str(), row.kestro.c_str(),
                 row.target.c_str(),
@@ -121,7 +122,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 // The search and the keys need the directory of 100,000 files, made once for both.
 void MeasureBigDirectory(const Options& options, const bench::Fixture& fixture,
                          Report& report) {
-  if (!bench::Runs(options, "directory") && !bench::Runs(options, "keys")) return;
+  if (!bench::Runs(options, "directory") && !bench::Runs(options, "keys") &&
+      !bench::Runs(options, "listmemory"))
+    return;
   bench::Progress("creating the 100,000-file directory");
   // vorlix.cnf is the directory's 100,000th file.
   if (!bench::MakeFiles(fixture.big, bench::kBigDirectoryFiles - 1)) {
@@ -129,8 +132,26 @@ void MeasureBigDirectory(const Options& options, const bench::Fixture& fixture,
   } else {
     if (bench::Runs(options, "directory")) bench::MeasureSearch(options, fixture, report);
     if (bench::Runs(options, "keys")) bench::MeasureKeys(options, fixture, report);
+    if (bench::Runs(options, "listmemory"))
+      bench::MeasureListMemory(options, fixture.big, "100,000 names", report);
   }
   bench::RemoveFiles(fixture.big, bench::kBigDirectoryFiles - 1);
+}
+
+// The list's memory once more in a directory ten times as large.
+void MeasureHugeDirectory(const Options& options, Report& report) {
+  if (!bench::Runs(options, "listmemory")) return;
+  bench::Progress("creating the 1,000,000-file directory");
+  const std::string huge = options.work + "/huge";
+  const std::size_t files = 10 * bench::kBigDirectoryFiles - 1;
+  if (mkdir(huge.c_str(), 0755) != 0 ||
+      !bench::WriteFile(huge + "/vorlix.cnf", "read x;:\r\nread x;:\r\nread x;:\r\n") ||
+      !bench::MakeFiles(huge, files)) {
+    report.notes.push_back("The 1,000,000-file directory could not be made; no figures for it.");
+  } else {
+    bench::MeasureListMemory(options, huge, "1,000,000 names", report);
+  }
+  bench::RemoveFiles(huge, files);
 }
 
 }  // namespace
@@ -162,6 +183,7 @@ int main(int argc, char** argv) {
   if (bench::Runs(options, "session")) bench::MeasureSessionPeak(options, fixture, report);
   if (bench::Runs(options, "idle")) bench::MeasureIdle(options, fixture, report);
   MeasureBigDirectory(options, fixture, report);
+  MeasureHugeDirectory(options, report);
   if (bench::Runs(options, "list")) bench::MeasureListMoves(options, fixture, report);
   if (bench::Runs(options, "sessions")) {
     bench::MeasureScrollSteps(options, fixture, report);

@@ -124,7 +124,6 @@ void MeasureListMoves(const Options& options, const Fixture& fixture, Report& re
                          YesNo(ok && scrollCalls == 1),
                          ok ? "A scroll took " + std::to_string(scrollCalls) + " writes."
                             : "The session did not see every scroll bring in its name."});
-  Limit(report, static_cast<double>(scrollCalls), 1, "writes");
   report.rows.push_back({"One line move that scrolls the file list: key to screen",
                          Ms(scrollMedianMs), Ms(inViewMedianMs) + " (a move inside the view)",
                          Ratio(scrollMedianMs, inViewMedianMs), "—", "—", ""});

@@ -39,6 +39,7 @@ const char* NameOf(Program program) {
 struct Mode {
   const char* name;
   std::vector<std::string> env;
+  bool pageDown = true;  // the terminal has a PgDn key (a VT100 has none)
 };
 
 const Mode kScrollModes[] = {
@@ -51,7 +52,7 @@ const Mode kSessionModes[] = {
     {"16 colours, TERM=xterm", {"TERM=xterm"}},
     {"256 colours, TERM=xterm-256color", {"TERM=xterm-256color"}},
     {"direct colour, COLORTERM=truecolor", {"COLORTERM=truecolor"}},
-    {"monochrome, NO_COLOR=1 TERM=vt100", {"NO_COLOR=1", "TERM=vt100"}},
+    {"monochrome, NO_COLOR=1 TERM=vt100, no PgDn", {"NO_COLOR=1", "TERM=vt100"}, false},
 };
 
 std::vector<Program> Programs(const Options& options) {
@@ -279,7 +280,7 @@ struct SessionRun {
 };
 
 SessionRun RunScriptedSession(const SpawnOptions& spawn, Program program,
-                              const Fixture& fixture) {
+                              const Fixture& fixture, const Mode& mode) {
   SessionRun run;
   PtySession session;
   if (!Spawn(spawn, session)) return run;
@@ -298,8 +299,10 @@ SessionRun RunScriptedSession(const SpawnOptions& spawn, Program program,
     ok = ReadBurst(session, kQuietMs, kLongWaitMs).ok;
   }
   // PgDn may leave the list as it is.
-  Send(session, "\x1b[6~");
-  ReadBurst(session, kQuietMs, kMaybeQuietMs);
+  if (mode.pageDown) {
+    Send(session, "\x1b[6~");
+    ReadBurst(session, kQuietMs, kMaybeQuietMs);
+  }
   std::size_t mark = session.output.size();
   Send(session, "\x1b");
   if (program == Program::kestro) {
@@ -337,7 +340,8 @@ void MeasureScriptedSessions(const Options& options, const Fixture& fixture, Rep
     const Program program = programs[step % programs.size()];
     const Mode& mode = kSessionModes[step / programs.size()];
     const SessionRun run =
-        RunScriptedSession(StartOf(options, program, fixture, mode, false), program, fixture);
+        RunScriptedSession(StartOf(options, program, fixture, mode, false), program, fixture,
+                           mode);
     if (!run.ok) failed.insert(std::string(NameOf(program)) + " (" + mode.name + ")");
     if (run.ok) bytes[step].push_back(run.bytes);
   });
@@ -371,7 +375,7 @@ void MeasureScriptedSessions(const Options& options, const Fixture& fixture, Rep
       "shell script runs them: the menu of the nine masks, 8 and Enter, the menu of the same " +
       "names with " + std::to_string(kListViewRows) + " lines in view, " +
       std::to_string(kSessionMoves) + " Down keys, PgDn, ESC, the menu of masks again and ESC. "
-      "The peers do not read NO_COLOR or COLORTERM: under TERM=vt100 they draw without colour "
+      "Under TERM=vt100, whose keyboard has no PgDn key (the peers would read its xterm sequence as ESC and a few letters), PgDn is left out for all three. The peers do not read NO_COLOR or COLORTERM: under TERM=vt100 they draw without colour "
       "as Kestro does, under COLORTERM=truecolor at 256 colours. Bytes are everything the "
       "terminal received (the pty's side) from the start to the end of the last program, "
       "medians of " + std::to_string(plan.kept) + " rounds, every program in every mode in an "

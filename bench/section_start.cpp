@@ -107,15 +107,14 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
   const double dialogMs = MedianOf(dialog.firstMs);
   // The pause in each round: from the end of the first frame to the first byte of the items.
   const double pauseMs = Median(PairedDifferences(kestro.secondStartMs, kestro.firstMs));
-  const double itemsMs = Median(PairedDifferences(kestro.secondMs, kestro.secondStartMs));
   const std::string pause =
       "The described pause is part of it: the main screen waits three clock ticks after its "
       "first frame before it draws the menu items; in each round the items' first byte came " +
-      Ms(pauseMs) + " (median) after the end of the first frame, and their burst took " +
-      Ms(itemsMs) + ". Without the pause Kestro's menu was ready at " +
+      Ms(pauseMs) + " (median) after the end of the first frame. Without the pause Kestro's " +
+      "menu was ready at " +
       Ms(Median(PairedDifferences(kestro.secondMs, PairedDifferences(kestro.secondStartMs,
                                                                     kestro.firstMs)))) +
-      ".";
+      " (each round's own figure less its pause).";
 
   // Where the gap to the floor goes, from each round's own differences (all programs of a
   // round run back to back): the floor that also reads the terminfo entry with Kestro's own
@@ -141,6 +140,7 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
       "with terminfo). The rounds' own ratios of Kestro to the floor: " +
       SpreadText(SpreadOf(PairedRatios(kestro.firstMs, floor.firstMs)), "%.2fx") + ".";
 
+  report.notes.push_back("Start-up shares: " + attribution);
   report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
                          Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.2x floor",
                          YesNo(frameMs <= 1.2 * floorMs), attribution});

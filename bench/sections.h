@@ -39,6 +39,10 @@ void MeasureIdle(const Options& options, const Fixture& fixture, Report& report)
 // Memory: Kestro's while its tool runs, and the peak of whole sessions.
 void MeasureChildMemory(const Options& options, const Fixture& fixture, Report& report);
 void MeasureSessionPeak(const Options& options, const Fixture& fixture, Report& report);
+// Peak memory with the "*.*" list of the directory open, whose first name is f000000.txt, in
+// every colour mode and in a UTF-8 and the C locale.
+void MeasureListMemory(const Options& options, const std::string& directory, const char* label,
+                       Report& report);
 
 // Directory: the search in-process against loops over the same directory (the large one,
 // which must exist).
