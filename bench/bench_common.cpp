@@ -37,7 +37,7 @@ std::string SimilarName(int index) {
 
 namespace {
 
-// Names of one to eight letters and an extension of none to three, from a fixed seed, so that
+// Names of one to 24 letters and an extension of none to three, from a fixed seed, so that
 // every run lists the same names.
 std::vector<std::string> RandomNames(int count) {
   std::uint32_t seed = 20261225;
@@ -48,7 +48,7 @@ std::vector<std::string> RandomNames(int count) {
   std::set<std::string> names;
   while (names.size() < static_cast<std::size_t>(count)) {
     std::string name;
-    const std::uint32_t length = 1 + next(8);
+    const std::uint32_t length = 1 + next(24);
     for (std::uint32_t i = 0; i < length; ++i) name += static_cast<char>('a' + next(26));
     const std::uint32_t extension = next(4);
     if (extension > 0) name += '.';

@@ -71,7 +71,7 @@ std::vector<std::string> ListMenu(const Options& options, Program program,
                                   const Fixture& fixture) {
   std::vector<std::string> argv = {PathOf(options, program), "--output-fd", "3",
                                    program == Program::whiptail ? "--noitem" : "--no-items",
-                                   "--menu", "Files", std::to_string(kListViewRows + 8), "40",
+                                   "--menu", "Files", std::to_string(kListViewRows + 8), "50",
                                    std::to_string(kListViewRows)};
   for (const std::string& name : fixture.randomNames) {
     argv.push_back(name);
@@ -259,7 +259,7 @@ void MeasureScrollSteps(const Options& options, const Fixture& fixture, Report& 
   }
   report.notes.push_back(
       "Scroll steps: the \"*.*\" list of " + std::to_string(fixture.randomNames.size()) +
-      " names of one to eight letters and an extension of none to three (a fixed seed), " +
+      " names of one to 24 letters and an extension of none to three (a fixed seed), " +
       std::to_string(kListViewRows) + " in view; whiptail and dialog show the same names as a " +
       "menu of tags with as many lines in view. In each session " +
       std::to_string(kListViewRows - 1) + " Down keys move inside the view, then " +
