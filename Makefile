@@ -2,7 +2,7 @@
 # `make test` builds the sanitized test configuration and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench fuzz package clean
+.PHONY: all deps build run test bench bench-build fuzz package clean
 
 all: build
 
@@ -29,6 +29,11 @@ test: build
 # Measures start-up, bytes sent, key latency, idle cost, directory search and memory.
 bench: deps
 	JOBS=$(JOBS) sh bench/run.sh
+
+# Builds the benchmarks without running them, as CI does: the build that `make bench` runs.
+bench-build: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRO_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
 
 # Runs every fuzz target for FUZZ_SECONDS each (a minute by default).
 FUZZ_SECONDS ?= 60

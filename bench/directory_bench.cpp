@@ -1,4 +1,5 @@
-// Each round runs the five scans back to back, so that they share the same cache state.
+// Each round runs the five scans back to back, so that they share the same cache state, in an
+// order that changes from round to round.
 #include "directory_bench.h"
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 
 #include "host/directory.h"
 #include "ptydrive.h"
+#include "rounds.h"
 
 namespace bench {
 
@@ -37,12 +39,17 @@ std::size_t ReaddirLoop(const std::string& directory) {
   return count;
 }
 
-// The file list's work without its order: every entry read, the hidden ones and those of other
+// The file list's work done the plain way: every entry read, the hidden ones and those of other
 // types passed over, the mask and the type tested as the search tests them, and the first 250
-// names copied.
+// names of the list order kept: a heap of the 250 that sort first so far, whose last is
+// replaced by any name that sorts before it, sorted once at the end.
 std::size_t MatchingLoop(const std::string& directory, const char* pattern,
                          std::vector<host::FileName>& names) {
   names.clear();
+  names.reserve(host::kMaxListedFiles);
+  const auto before = [](const host::FileName& a, const host::FileName& b) {
+    return host::CompareListOrder(a.chars, b.chars) < 0;
+  };
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) return 0;
   const int directoryFd = dirfd(stream);
@@ -51,14 +58,22 @@ std::size_t MatchingLoop(const std::string& directory, const char* pattern,
     if (name[0] == '.') continue;
     const unsigned char type = entry->d_type;
     if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) continue;
-    if (names.size() >= host::kMaxListedFiles || !host::MatchesMask(name, pattern)) continue;
+    if (!host::MatchesMask(name, pattern)) continue;
+    const bool full = names.size() >= host::kMaxListedFiles;
+    if (full && host::CompareListOrder(name, names.front().chars) >= 0) continue;
     if (!host::IsRegularEntry(directoryFd, name, type)) continue;
     const std::size_t length = std::strlen(name);
     if (length >= sizeof(host::FileName::chars)) continue;
+    if (full) {
+      std::pop_heap(names.begin(), names.end(), before);
+      names.pop_back();
+    }
     names.emplace_back();
     std::memcpy(names.back().chars, name, length + 1);
+    std::push_heap(names.begin(), names.end(), before);
   }
   closedir(stream);
+  std::sort_heap(names.begin(), names.end(), before);
   return names.size();
 }
 
@@ -75,13 +90,6 @@ std::size_t FilesystemLoop(const std::string& directory) {
 }
 
 }  // namespace
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 bool MakeFiles(const std::string& directory, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
@@ -107,27 +115,39 @@ DirectoryTimes TimeDirectorySearch(const std::string& directory, int warmUps, in
   std::vector<double> allMs;
   std::vector<double> noneMs;
   std::vector<double> filesystemMs;
-  for (int round = 0; round < warmUps + runs; ++round) {
-    const bool kept = round >= warmUps;
-    std::int64_t start = NowNs();
-    times.entries = ReaddirLoop(directory);
-    if (kept) readdirMs.push_back(MsSince(start));
-
-    start = NowNs();
-    times.keptCount = MatchingLoop(directory, "*.*", names);
-    if (kept) matchingMs.push_back(MsSince(start));
-
-    start = NowNs();
-    times.allCount = host::SearchDirectory(all.c_str(), names, host::kMaxListedFiles);
-    if (kept) allMs.push_back(MsSince(start));
-
-    start = NowNs();
-    times.noneCount = host::SearchDirectory(none.c_str(), names, host::kMaxListedFiles);
-    if (kept) noneMs.push_back(MsSince(start));
-
-    start = NowNs();
-    FilesystemLoop(directory);
-    if (kept) filesystemMs.push_back(MsSince(start));
+  std::vector<host::FileName> sortedNames;
+  std::vector<host::FileName> noNames;
+  RunRounds(RoundPlan{warmUps, runs}, 5, [&](std::size_t loop, int, bool kept) {
+    const std::int64_t start = NowNs();
+    std::vector<double>* figures = nullptr;
+    switch (loop) {
+      case 0:
+        times.entries = ReaddirLoop(directory);
+        figures = &readdirMs;
+        break;
+      case 1:
+        times.keptCount = MatchingLoop(directory, "*.*", sortedNames);
+        figures = &matchingMs;
+        break;
+      case 2:
+        times.allCount = host::SearchDirectory(all.c_str(), names, host::kMaxListedFiles);
+        figures = &allMs;
+        break;
+      case 3:
+        times.noneCount = host::SearchDirectory(none.c_str(), noNames, host::kMaxListedFiles);
+        figures = &noneMs;
+        break;
+      default:
+        FilesystemLoop(directory);
+        figures = &filesystemMs;
+        break;
+    }
+    if (kept) figures->push_back(MsSince(start));
+  });
+  // The loop must keep what the search keeps: the same names in the same order.
+  times.sameNames = times.keptCount == times.allCount;
+  for (std::size_t i = 0; times.sameNames && i < times.allCount; ++i) {
+    times.sameNames = std::strcmp(names[i].chars, sortedNames[i].chars) == 0;
   }
   times.readdirMs = Median(readdirMs);
   times.matchingMs = Median(matchingMs);

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds the release configuration with the benchmarks, runs every measurement, prints the table
-# and writes it to bench/RESULTS.md. Takes about two minutes; needs no terminal of its own.
+# and writes it to bench/RESULTS.md. Takes about ten minutes; needs no terminal of its own.
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# The references and the tools that count: dialog for its menu, strace for write() calls,
-# hyperfine for whole-process start-up where the registry has it.
-sh scripts/install-deps.sh build dialog strace time
+# The references and the tools that count: dialog and whiptail for their menus and lists,
+# strace for write() calls, hyperfine for whole-process start-up where the registry has it.
+sh scripts/install-deps.sh build dialog whiptail strace time
 sh scripts/install-deps.sh hyperfine || echo "bench: no hyperfine; its section is left out"
 
 # The build uses JOBS jobs when it is set (make bench passes its own), else one per core.
@@ -26,7 +26,7 @@ set -- --kestro "$bin/kestro" --reference "$bin/bench/ref_screen" \
   --reference-terminfo "$bin/bench/ref_screen_terminfo" \
   --reference-locale "$bin/bench/ref_screen_locale" --reference-answer "$bin/bench/ref_answer" \
   --work "$work"
-for tool in dialog strace; do
+for tool in dialog whiptail strace; do
   path=$(command -v "$tool" || true)
   [ -n "$path" ] && set -- "$@" "--$tool" "$path"
 done

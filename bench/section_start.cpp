@@ -1,0 +1,210 @@
+// Start-up and memory at the first screen: Kestro, the floors that each add one part of what
+// Kestro does before its first frame, Kestro with --version, and dialog, in shared rounds.
+#include <string>
+
+#include "sections.h"
+
+namespace bench {
+
+namespace {
+
+// One start of a program: to the end of the first burst of output, for Kestro also to the start
+// and the end of the second (the menu items), and its memory once the screen is complete.
+struct StartRun {
+  bool ok = false;  // the expected screen came
+  double firstMs = 0;
+  double secondStartMs = 0;
+  double secondMs = 0;
+  ProcSample memory;
+};
+
+StartRun TimeStart(const SpawnOptions& spawn, const char* marker, bool secondBurst, bool ends) {
+  StartRun run;
+  PtySession session;
+  if (!Spawn(spawn, session)) return run;
+  const Burst first = ReadBurst(session, kQuietMs, kLongWaitMs);
+  run.ok = first.ok;
+  run.firstMs = NsToMs(first.lastNs - session.startNs);
+  if (secondBurst) {
+    const Burst second = ReadBurst(session, kQuietMs, kLongWaitMs);
+    run.ok = run.ok && second.ok && Contains(session, kTitleMarker, first.offset) &&
+             session.output.find(marker, first.offset) >= second.offset &&
+             Contains(session, marker, second.offset);
+    run.secondStartMs = NsToMs(second.firstNs - session.startNs);
+    run.secondMs = NsToMs(second.lastNs - session.startNs);
+  } else {
+    run.ok = run.ok && Contains(session, marker, first.offset);
+  }
+  // A program that ends by itself after its output leaves no memory to sample.
+  if (!ends) {
+    run.memory = SampleProcess(session.pid);
+    run.ok = run.ok && run.memory.ok;
+  }
+  Stop(session);
+  return run;
+}
+
+// What one program's starts gave, round by round.
+struct StartFigures {
+  std::vector<double> firstMs, secondStartMs, secondMs;
+  std::vector<ProcSample> memory;
+};
+
+struct StartStep {
+  SpawnOptions spawn;
+  const char* marker;
+  bool secondBurst;  // Kestro: its menu items after the first frame
+  bool ends;         // ends by itself after its output
+  StartFigures* figures;
+};
+
+double MedianOf(const std::vector<double>& a) { return Median(a); }
+
+}  // namespace
+
+void MeasureStart(const Options& options, const Fixture& fixture, Report& report) {
+  Progress("start-up and memory at the first screen");
+  StartFigures kestro, floor, shared, terminfo, locale, version, dialog;
+  // Kestro's whole binary loaded and started, answering one line without touching the terminal:
+  // what its size and its libraries cost before any work of its own.
+  SpawnOptions versionSpawn = KestroIn(options, fixture.small);
+  versionSpawn.argv.push_back("--version");
+  std::vector<StartStep> steps = {
+      {KestroIn(options, fixture.small), kMenuMarker, true, false, &kestro},
+      {Floor(options.reference, fixture), kMenuMarker, false, false, &floor},
+      {Floor(options.referenceShared, fixture), kMenuMarker, false, false, &shared},
+      {Floor(options.referenceTerminfo, fixture), kMenuMarker, false, false, &terminfo},
+      {Floor(options.referenceLocale, fixture), kMenuMarker, false, false, &locale},
+      {versionSpawn, kVersionMarker, false, true, &version},
+  };
+  if (!options.dialog.empty()) {
+    steps.push_back({MaskMenu(options.dialog, fixture.small), kDialogMarker, false, false, &dialog});
+  }
+  // Starts are cheap and spread widely (single runs of the same program differ by half on a
+  // shared machine): nine times the usual number of rounds.
+  const RoundPlan plan{options.warmUps, 9 * options.runs};
+  bool ok = true;
+  RunRounds(plan, steps.size(), [&](std::size_t index, int, bool kept) {
+    const StartStep& step = steps[index];
+    const StartRun run = TimeStart(step.spawn, step.marker, step.secondBurst, step.ends);
+    ok = ok && run.ok;
+    if (!kept) return;
+    step.figures->firstMs.push_back(run.firstMs);
+    step.figures->secondStartMs.push_back(run.secondStartMs);
+    step.figures->secondMs.push_back(run.secondMs);
+    step.figures->memory.push_back(run.memory);
+  });
+  if (!ok)
+    report.notes.push_back(
+        "A start-up run did not show the expected screen; its figures are doubtful.");
+
+  const double frameMs = MedianOf(kestro.firstMs);
+  const double readyMs = MedianOf(kestro.secondMs);
+  const double floorMs = MedianOf(floor.firstMs);
+  const double terminfoMs = MedianOf(terminfo.firstMs);
+  const double localeMs = MedianOf(locale.firstMs);
+  const double versionMs = MedianOf(version.firstMs);
+  const double dialogMs = MedianOf(dialog.firstMs);
+  // The pause in each round: from the end of the first frame to the first byte of the items.
+  const double pauseMs = Median(PairedDifferences(kestro.secondStartMs, kestro.firstMs));
+  const std::string pause =
+      "The described pause is part of it: the main screen waits three clock ticks after its "
+      "first frame before it draws the menu items; in each round the items' first byte came " +
+      Ms(pauseMs) + " (median) after the end of the first frame. Without the pause Kestro's " +
+      "menu was ready at " +
+      Ms(Median(PairedDifferences(kestro.secondMs, PairedDifferences(kestro.secondStartMs,
+                                                                    kestro.firstMs)))) +
+      " (each round's own figure less its pause).";
+
+  // Where the gap to the floor goes, from each round's own differences (all programs of a
+  // round run back to back): the floor that also reads the terminfo entry with Kestro's own
+  // reader takes its share; Kestro's own binary started for --version takes the share of its
+  // size and its libraries; what is left is Kestro's own work up to its first frame.
+  const std::vector<double> gap = PairedDifferences(kestro.firstMs, floor.firstMs);
+  const std::vector<double> terminfoShare = PairedDifferences(terminfo.firstMs, floor.firstMs);
+  const std::vector<double> loadShare = PairedDifferences(version.firstMs, floor.firstMs);
+  const std::vector<double> rest =
+      PairedDifferences(PairedDifferences(kestro.firstMs, terminfo.firstMs), loadShare);
+  const std::vector<double> localeShare = PairedDifferences(locale.firstMs, terminfo.firstMs);
+  const Spread gapSpread = SpreadOf(gap);
+  const std::string attribution =
+      "From each round's own differences (medians over " + std::to_string(gap.size()) +
+      " rounds, which need not add up exactly): Kestro's first frame came " + Ms(gapSpread.median) +
+      " after the floor's (" + SpreadText(gapSpread, "%.2f ms") + "); the floor with terminfo " +
+      "took " + Ms(Median(terminfoShare)) + " longer than the floor (finding and reading the " +
+      "terminfo entry), Kestro with --version " + Ms(Median(loadShare)) + " longer (starting " +
+      "its larger binary with its libraries), and what is left, " + Ms(Median(rest)) +
+      ", is Kestro's own work up to its first frame. Kestro reads the locale after its first " +
+      "frame, in the pause before the menu items: set before the screen, it costs " +
+      Ms(Median(localeShare)) + " more (the floor with terminfo and locale against the floor " +
+      "with terminfo). The rounds' own ratios of Kestro to the floor: " +
+      SpreadText(SpreadOf(PairedRatios(kestro.firstMs, floor.firstMs)), "%.2fx") + ".";
+
+  report.notes.push_back("Start-up shares: " + attribution);
+  report.rows.push_back({"Start to first frame (main screen without the menu items)", Ms(frameMs),
+                         Ms(floorMs) + " (floor)", Ratio(frameMs, floorMs), "≤ 1.2x floor",
+                         YesNo(frameMs <= 1.2 * floorMs), attribution});
+  Limit(report, frameMs, 1.2 * floorMs, "ms");
+  report.rows.push_back({"Start to menu ready (the nine items drawn, after the pause)",
+                         Ms(readyMs), Ms(floorMs) + " (floor: the complete screen at once)",
+                         Ratio(readyMs, floorMs), "≤ 1.5x floor", YesNo(readyMs <= 1.5 * floorMs),
+                         pause});
+  Limit(report, readyMs, 1.5 * floorMs, "ms");
+  if (!dialog.firstMs.empty()) {
+    report.rows.push_back({"Start to menu ready (the nine items drawn, after the pause)",
+                           Ms(readyMs), Ms(dialogMs) + " (dialog's complete menu)",
+                           Ratio(readyMs, dialogMs), "≤ 0.5x dialog",
+                           YesNo(readyMs <= 0.5 * dialogMs), pause});
+    Limit(report, readyMs, 0.5 * dialogMs, "ms");
+  }
+  report.rows.push_back({"Start to first frame against the floor with terminfo", Ms(frameMs),
+                         Ms(terminfoMs) + " (floor + terminfo reader)", Ratio(frameMs, terminfoMs),
+                         "—", "—", ""});
+  report.rows.push_back(
+      {"Start to first frame against the floor with terminfo and locale (set before the screen)",
+       Ms(frameMs), Ms(localeMs) + " (floor + terminfo reader + setlocale, nl_langinfo)",
+       Ratio(frameMs, localeMs), "—", "—", ""});
+  report.rows.push_back(
+      {"Kestro started with --version (one line, no terminal work) against the floor",
+       Ms(versionMs), Ms(floorMs) + " (floor)", Ratio(versionMs, floorMs), "—", "—", ""});
+  const double sharedMs = MedianOf(shared.firstMs);
+  report.rows.push_back({"Floor start-up, shared C++ runtime against static (not Kestro)",
+                         Ms(sharedMs) + " (shared)", Ms(floorMs) + " (static)",
+                         Ratio(sharedMs, floorMs), "—", "—", ""});
+
+  const MemoryMedians kestroPeak = MedianMemory(kestro.memory);
+  const MemoryMedians floorPeak = MedianMemory(floor.memory);
+  const MemoryMedians terminfoPeak = MedianMemory(terminfo.memory);
+  const MemoryMedians dialogPeak = MedianMemory(dialog.memory);
+  const std::string sharedPages =
+      "Kestro's private memory is " + Format("%.0f KiB", kestroPeak.anonKiB) +
+      "; the rest is pages of mapped files, the shared C library foremost, which every process "
+      "using it shares: the floor that only reads terminfo already has " +
+      Format("%.0f KiB", terminfoPeak.hwmKiB) + ".";
+  report.rows.push_back({"Peak resident memory (VmHWM, KiB) at the main menu",
+                         MemoryText(kestroPeak),
+                         dialog.memory.empty() ? "—" : MemoryText(dialogPeak) + " (dialog)",
+                         Ratio(kestroPeak.hwmKiB, dialogPeak.hwmKiB), "≤ 2 MiB",
+                         YesNo(kestroPeak.hwmKiB <= kMemoryTargetKiB), sharedPages});
+  Limit(report, kestroPeak.hwmKiB, kMemoryTargetKiB, "KiB");
+  report.rows.push_back({"Peak resident memory (VmHWM, KiB) of the floors (not Kestro)",
+                         MemoryText(floorPeak) + " (floor)",
+                         MemoryText(terminfoPeak) + " (floor + terminfo reader)", "—", "—", "—",
+                         ""});
+
+  report.notes.push_back(
+      "Start-up: " + std::to_string(plan.kept) + " rounds after " + std::to_string(plan.warmUps) +
+      ", medians; every round starts each of the " + std::to_string(steps.size()) +
+      " programs once (Kestro, the floor, the floor on the shared C++ runtime, the floor with "
+      "terminfo, the floor with terminfo and locale, Kestro with --version" +
+      (options.dialog.empty() ? "" : ", dialog") +
+      "), in an order that changes from round to round. Start is taken just before "
+      "posix_spawn(); a screen is complete at the last read of a burst of output that is "
+      "followed by " + std::to_string(kQuietMs) + " ms of silence: Kestro's first frame, its "
+      "menu items (the next burst), the floor's single write, and dialog's menu, which it draws "
+      "in one burst of many writes. The floor is a minimal C++ program that writes Kestro's "
+      "complete main screen, as captured in this run, with one write() and blocks in read(), "
+      "linked with the static C++ runtime as Kestro is.");
+}
+
+}  // namespace bench
