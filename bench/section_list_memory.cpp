@@ -125,8 +125,9 @@ void MeasureListMemory(const Options& options, const std::string& directory,
       const ListMemory& memory = figures[l * modes + m];
       const MemoryMedians medians = MedianMemory(memory.samples);
       ok = ok && memory.ok && !memory.samples.empty();
-      each += (m == 0 ? "" : ", ") + std::string(kModes[m].name) + " " +
-              Format("%.0f", medians.hwmKiB);
+      if (m != 0) each += ", ";
+      each += kModes[m].name;
+      each += " " + Format("%.0f", medians.hwmKiB);
       if (medians.hwmKiB > worst) {
         worst = medians.hwmKiB;
         worstMode = m;

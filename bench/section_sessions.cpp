@@ -235,7 +235,11 @@ void MeasureScrollSteps(const Options& options, const Fixture& fixture, Report& 
     double smallest = 0;
     for (std::size_t p = 1; p < programs.size(); ++p) {
       const StepBytes& peer = figures[m * programs.size() + p];
-      peers += (peers.empty() ? "" : "; ") + StepText(peer) + " (" + NameOf(programs[p]) + ")";
+      if (!peers.empty()) peers += "; ";
+      peers += StepText(peer);
+      peers += " (";
+      peers += NameOf(programs[p]);
+      peers += ")";
       const double bytes = Median(peer.bytes);
       if (smallest == 0 || bytes < smallest) smallest = bytes;
     }
@@ -356,9 +360,11 @@ void MeasureScriptedSessions(const Options& options, const Fixture& fixture, Rep
     for (std::size_t p = 1; p < programs.size(); ++p) {
       const std::vector<double>& runs = bytes[m * programs.size() + p];
       const double peer = Median(runs);
-      peers += (peers.empty() ? "" : "; ") +
-               (runs.empty() ? std::string("no session completed") : SessionText(peer)) + " (" +
-               NameOf(programs[p]) + ")";
+      if (!peers.empty()) peers += "; ";
+      peers += runs.empty() ? std::string("no session completed") : SessionText(peer);
+      peers += " (";
+      peers += NameOf(programs[p]);
+      peers += ")";
       if (!runs.empty() && (smallest == 0 || peer < smallest)) smallest = peer;
     }
     const bool kestroRan = !bytes[m * programs.size()].empty();
