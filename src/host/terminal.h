@@ -76,7 +76,8 @@ bool TerminalHasDirectColour();
 bool TerminalAddressesCursor();
 // The strings of the alternate character set: the VT100 letter pairs, enter, exit and enable.
 enum class TerminfoString { acsc, smacs, rmacs, enacs };
-// The capability's string as the entry holds it, or null when the entry lacks it.
+// The capability's string as the entry holds it without its padding (a delay, not bytes to
+// send), or null when the entry lacks it.
 const char* TerminalString(TerminfoString which);
 
 enum class WaitResult { input, timeout, interrupted };

@@ -385,8 +385,7 @@ class RendererTest : public ::testing::Test {
 };
 
 void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
-  CellAt(column, row) = console::Cell{character, attribute};
-  console::MarkChanged(column, row);
+  console::PutWholeCell(column, row, console::Cell{character, attribute});
 }
 
 void FillGrid(std::uint8_t character, std::uint8_t attribute) {
