@@ -13,6 +13,7 @@
 #include "console/render_erase.h"
 #include "console/render_glyphs.h"
 #include "console/render_pen.h"
+#include "console/render_scroll.h"
 #include "console/render_state.h"
 #include "host/locale.h"
 #include "host/terminal.h"
@@ -44,6 +45,7 @@ void ComposeChanges() {
   }
   renderer.drawnInUtf8 = utf8;
   renderer.drawnYet = true;
+  ScrollMovedRows();
   for (int row0 = 0; row0 < rows; ++row0) {
     int column0 = 0;
     // Where the last failed erase test of this row stopped, and the blank it started on: the
@@ -121,6 +123,7 @@ void ResetRenderer() {
   renderer.changed.assign(count, 0);
   if (renderer.out.capacity() < 8192) renderer.out.reserve(8192);
   ForgetTerminalState();
+  ForgetMovedRows();
 }
 
 void SetColourMode(ColourMode mode) {
@@ -151,11 +154,11 @@ void RenderScroll(std::uint8_t fillAttribute) {
     renderer.shown[i] = renderer.shown[i + width];
     renderer.changed[i] = renderer.changed[i + width];
   }
-  bool filled = ErasesWithBackground() && Mode() != ColourMode::monochrome;
+  const Cell filled = ErasedCell();
   for (int column0 = 0; column0 < state.columns; ++column0) {
     std::size_t index = IndexOf(column0, lastRow0);
-    renderer.shown[index] = filled ? Cell{' ', fillAttribute} : kUnknownCell;
-    renderer.changed[index] = filled ? 0 : 1;
+    renderer.shown[index] = filled;
+    renderer.changed[index] = filled == kUnknownCell ? 1 : 0;
   }
 }
 

@@ -1,5 +1,6 @@
 // Erasing to the end of a row or of the screen where the terminal fills with the colours the
-// grid wants there.
+// grid wants there: the background colour where the terminal erases with it, the terminal's own
+// colours on a monochrome one.
 
 #include "console/render_erase.h"
 
@@ -9,15 +10,31 @@
 #include "console/render_state.h"
 
 namespace console {
+namespace {
+
+// Whether an erase under the pen for this blank fills with the blank: a colour terminal that
+// erases with the background, or a monochrome one where the blank is in the terminal's own
+// colours (no reverse video or underline).
+bool EraseShows(const Cell& blank) {
+  if (Mode() == ColourMode::monochrome) return MonoBlankPlain(blank);
+  return ErasesWithBackground() && (blank.attribute & kBlinkBit) == 0;
+}
+
+}  // namespace
+
+Cell ErasedCell() {
+  if (!renderer.pen.known) return kUnknownCell;
+  if (Mode() == ColourMode::monochrome) {
+    Cell blank{' ', renderer.pen.attribute, renderer.pen.highlight};
+    return MonoBlankPlain(blank) ? blank : kUnknownCell;
+  }
+  return ErasesWithBackground() ? Cell{' ', renderer.pen.attribute} : kUnknownCell;
+}
 
 bool TryEraseRest(int column0, int row0, int& stop) {
-  if (Mode() == ColourMode::monochrome || !ErasesWithBackground() ||
-      renderer.terminalColumns != state.columns || ShownWideRight(column0, row0)) {
-    return false;
-  }
+  if (renderer.terminalColumns != state.columns || ShownWideRight(column0, row0)) return false;
   const Cell& first = state.cells[IndexOf(column0, row0)];
-  if (first.character != ' ' || first.unicode != 0 || first.wideRight ||
-      (first.attribute & kBlinkBit) != 0) {
+  if (first.character != ' ' || first.unicode != 0 || first.wideRight || !EraseShows(first)) {
     return false;
   }
   int toSend = 0;
@@ -46,7 +63,7 @@ bool TryEraseRest(int column0, int row0, int& stop) {
 void ClearOutsideGrid() {
   renderer.clearOutside = false;
   Cell blank{' ', MakeAttribute(state.baseForeground, state.baseBackground)};
-  bool erase = Mode() != ColourMode::monochrome && ErasesWithBackground();
+  bool erase = EraseShows(blank);
   if (renderer.terminalColumns > state.columns) {
     int width = renderer.terminalColumns - state.columns;
     for (int row0 = 0; row0 < VisibleRows(); ++row0) {

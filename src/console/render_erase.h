@@ -1,7 +1,15 @@
-// Erases: the rest of a row in one erase to end of line, and the terminal beyond the grid.
+// Erases: the rest of a row in one erase to end of line, and the terminal beyond the grid; what
+// an erase leaves in a cell.
 #pragma once
 
+#include "console/screen.h"
+
 namespace console {
+
+// What the terminal fills an erased or scrolled-in cell with under its pen now: a blank of the
+// pen's background where it erases with the background (a colour mode), a blank in its own
+// colours where the pen is plain (monochrome), else kUnknownCell.
+Cell ErasedCell();
 
 // Where the rest of the row from the 0-based cell is blanks of one attribute that all need
 // sending (or already show), sends one erase to end of line for them and returns true. When the

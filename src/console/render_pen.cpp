@@ -123,9 +123,9 @@ void ChangePen(const Cell& cell, bool mono, bool highlight) {
   renderer.pen.highlight = highlight;
 }
 
-bool MonoPlain(const Cell& cell) {
+bool MonoBlankPlain(const Cell& cell) {
   MonoFlags flags = MonoOf(cell.attribute, cell.highlight);
-  return !flags.bold && !flags.underline && !flags.reverse && !flags.blink;
+  return !flags.underline && !flags.reverse;
 }
 
 }  // namespace console

@@ -21,8 +21,9 @@ inline void SetPen(const Cell& cell) {
   ChangePen(cell, mono, highlight);
 }
 
-// Whether the cell shows on a monochrome terminal in the terminal's own colours: no bold,
-// underline, reverse video or blink.
-bool MonoPlain(const Cell& cell);
+// Whether a blank of the cell's attribute shows on a monochrome terminal as a blank in the
+// terminal's own colours: neither reverse video nor underline (bold and blink show nothing on
+// a blank).
+bool MonoBlankPlain(const Cell& cell);
 
 }  // namespace console

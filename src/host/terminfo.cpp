@@ -1,5 +1,5 @@
 // What the terminal's terminfo entry says: its colour count, whether it erases with the current
-// background, direct colour, cursor addressing and the line-drawing strings. The entry is read
+// background, direct colour, cursor addressing, the line-drawing and the scrolling strings. The entry is read
 // once, by the program's own reader, into storage of its own: no allocation, no library.
 
 #include <cstddef>
@@ -52,6 +52,9 @@ void LoadTerminfo() {
   entry.enterAltCharset = WithoutPadding(entry.enterAltCharset);
   entry.exitAltCharset = WithoutPadding(entry.exitAltCharset);
   entry.enableAltCharset = WithoutPadding(entry.enableAltCharset);
+  entry.scrollRegion = WithoutPadding(entry.scrollRegion);
+  entry.scrollForward = WithoutPadding(entry.scrollForward);
+  entry.scrollReverse = WithoutPadding(entry.scrollReverse);
 }
 
 }  // namespace
@@ -85,6 +88,9 @@ const char* TerminalString(TerminfoString which) {
     case TerminfoString::smacs: return entry.enterAltCharset;
     case TerminfoString::rmacs: return entry.exitAltCharset;
     case TerminfoString::enacs: return entry.enableAltCharset;
+    case TerminfoString::csr: return entry.scrollRegion;
+    case TerminfoString::ind: return entry.scrollForward;
+    case TerminfoString::ri: return entry.scrollReverse;
   }
   return nullptr;
 }

@@ -1,0 +1,165 @@
+// Scrolling a block of rows by the terminal's scroll region (DECSTBM) and its scroll forward
+// and reverse strings, instead of sending every moved cell again. Used only where the entry's
+// scroll region takes the usual parameters and has both scroll strings, where the terminal is
+// the grid's size, and where every cell of the rows outside the block's columns is known and
+// stays as it is when the rows move.
+
+#include "console/render_scroll.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/render_cursor.h"
+#include "console/render_erase.h"
+#include "console/render_pen.h"
+#include "console/render_state.h"
+#include "host/terminal.h"
+
+namespace console {
+namespace {
+
+struct MovedRows {
+  bool noted = false;
+  int top0 = 0, bottom0 = 0;   // the rows of the block, 0-based
+  int left0 = 0, right0 = 0;   // its columns
+  int lines = 0;               // > 0: its contents moved up by so many rows; < 0: down
+  bool spoiled = false;        // moves of different blocks came before one flush
+};
+
+struct ScrollStrings {
+  bool read = false;
+  bool usable = false;
+  std::string forward, reverse;
+};
+
+MovedRows moved;
+ScrollStrings scrolling;
+
+// The scroll region as ANSI terminals set it, top and bottom row 1-based.
+constexpr char kUsualScrollRegion[] = "\x1b[%i%p1%d;%p2%dr";
+
+bool TerminalScrollsRegion() {
+  if (!scrolling.read) {
+    scrolling.read = true;
+    const char* region = host::TerminalString(host::TerminfoString::csr);
+    const char* forward = host::TerminalString(host::TerminfoString::ind);
+    const char* reverse = host::TerminalString(host::TerminfoString::ri);
+    scrolling.usable = region != nullptr && std::strcmp(region, kUsualScrollRegion) == 0 &&
+                       forward != nullptr && *forward != '\0' && reverse != nullptr &&
+                       *reverse != '\0';
+    if (scrolling.usable) {
+      scrolling.forward = forward;
+      scrolling.reverse = reverse;
+    }
+  }
+  return scrolling.usable;
+}
+
+// Whether moving the terminal's rows leaves every cell outside the block's columns as it is,
+// and every cell of the rows is known.
+bool RowsMoveCleanly() {
+  for (int row0 = moved.top0; row0 <= moved.bottom0; ++row0) {
+    for (int column0 = 0; column0 < state.columns; ++column0) {
+      if (renderer.shown[IndexOf(column0, row0)] == kUnknownCell) return false;
+    }
+  }
+  int from = moved.lines > 0 ? moved.top0 : moved.top0 - moved.lines;
+  int to = moved.lines > 0 ? moved.bottom0 - moved.lines : moved.bottom0;
+  for (int row0 = from; row0 <= to; ++row0) {
+    for (int column0 = 0; column0 < state.columns; ++column0) {
+      if (column0 >= moved.left0 && column0 <= moved.right0) continue;
+      if (!(renderer.shown[IndexOf(column0, row0)] ==
+            renderer.shown[IndexOf(column0, row0 + moved.lines)])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool ScrollWanted() {
+  if (!moved.noted || moved.spoiled || !TerminalScrollsRegion()) return false;
+  if (renderer.terminalColumns != state.columns || renderer.terminalRows != state.rows) return false;
+  int height = moved.bottom0 - moved.top0 + 1;
+  int lines = moved.lines > 0 ? moved.lines : -moved.lines;
+  if (moved.top0 < 0 || moved.bottom0 >= state.rows || moved.left0 < 0 ||
+      moved.right0 >= state.columns || moved.left0 > moved.right0 || lines == 0 ||
+      lines >= height) {
+    return false;
+  }
+  return RowsMoveCleanly();
+}
+
+// The record of the terminal after the scroll: the rows moved, the new ones as the scroll
+// filled them, and every cell of the block's rows to be compared again.
+void MoveShownRows(const Cell& filled) {
+  std::size_t width = static_cast<std::size_t>(state.columns);
+  if (moved.lines > 0) {
+    for (int row0 = moved.top0; row0 <= moved.bottom0; ++row0) {
+      std::size_t at = IndexOf(0, row0);
+      for (std::size_t i = 0; i < width; ++i) {
+        renderer.shown[at + i] = row0 + moved.lines <= moved.bottom0
+                                     ? renderer.shown[at + i + width * static_cast<std::size_t>(moved.lines)]
+                                     : filled;
+      }
+    }
+  } else {
+    for (int row0 = moved.bottom0; row0 >= moved.top0; --row0) {
+      std::size_t at = IndexOf(0, row0);
+      for (std::size_t i = 0; i < width; ++i) {
+        renderer.shown[at + i] = row0 + moved.lines >= moved.top0
+                                     ? renderer.shown[at + i - width * static_cast<std::size_t>(-moved.lines)]
+                                     : filled;
+      }
+    }
+  }
+  for (int row0 = moved.top0; row0 <= moved.bottom0; ++row0) {
+    for (int column0 = 0; column0 < state.columns; ++column0) renderer.changed[IndexOf(column0, row0)] = 1;
+  }
+}
+
+}  // namespace
+
+void ScrollMovedRows() {
+  bool wanted = ScrollWanted();
+  moved.noted = false;
+  if (!wanted) return;
+  // The region, which leaves the terminal's cursor where the entry does not say.
+  AppendIntroducer();
+  AppendNumber(moved.top0 + 1);
+  renderer.out += ';';
+  AppendNumber(moved.bottom0 + 1);
+  renderer.out += 'r';
+  renderer.cursorColumn = -1;
+  renderer.cursorRow = -1;
+  // The rows scrolled in take the pen's background where the terminal fills with it: the pen of
+  // the new rows' first cell.
+  int newRow0 = moved.lines > 0 ? moved.bottom0 : moved.top0;
+  SetPen(state.cells[IndexOf(0, newRow0)]);
+  CursorTo(0, newRow0);
+  int lines = moved.lines > 0 ? moved.lines : -moved.lines;
+  for (int i = 0; i < lines; ++i) renderer.out += moved.lines > 0 ? scrolling.forward : scrolling.reverse;
+  renderer.out += "\x1b[r";
+  renderer.cursorColumn = -1;
+  renderer.cursorRow = -1;
+  MoveShownRows(ErasedCell());
+}
+
+void ForgetMovedRows() { moved.noted = false; }
+
+void RenderRowsMoved(int firstRow, int lastRow, int firstColumn, int lastColumn, int lines) {
+  MovedRows note{true, firstRow - 1, lastRow - 1, firstColumn - 1, lastColumn - 1, lines, false};
+  if (!moved.noted) {
+    moved = note;
+    return;
+  }
+  // A second move of the same block before the terminal saw the first adds to it; moves of
+  // different blocks are sent as the cells they changed.
+  if (moved.top0 != note.top0 || moved.bottom0 != note.bottom0 || moved.left0 != note.left0 ||
+      moved.right0 != note.right0) {
+    moved.spoiled = true;
+  }
+  moved.lines += lines;
+}
+
+}  // namespace console
