@@ -7,7 +7,6 @@
 #include "console/render_scroll.h"
 
 #include <cstring>
-#include <string>
 
 #include "console/render_cursor.h"
 #include "console/render_erase.h"
@@ -26,19 +25,13 @@ struct MovedRows {
   bool spoiled = false;        // moves of different blocks came before one flush
 };
 
-struct ScrollStrings {
-  bool read = false;
-  bool usable = false;
-  std::string forward, reverse;
-};
-
 MovedRows moved;
-ScrollStrings scrolling;
 
 // The scroll region as ANSI terminals set it, top and bottom row 1-based.
 constexpr char kUsualScrollRegion[] = "\x1b[%i%p1%d;%p2%dr";
 
 bool TerminalScrollsRegion() {
+  ScrollStrings& scrolling = renderer.scrolling;
   if (!scrolling.read) {
     scrolling.read = true;
     const char* region = host::TerminalString(host::TerminfoString::csr);
@@ -138,7 +131,7 @@ void ScrollMovedRows() {
   SetPen(state.cells[IndexOf(0, newRow0)]);
   CursorTo(0, newRow0);
   int lines = moved.lines > 0 ? moved.lines : -moved.lines;
-  for (int i = 0; i < lines; ++i) renderer.out += moved.lines > 0 ? scrolling.forward : scrolling.reverse;
+  for (int i = 0; i < lines; ++i) renderer.out += moved.lines > 0 ? renderer.scrolling.forward : renderer.scrolling.reverse;
   renderer.out += "\x1b[r";
   renderer.cursorColumn = -1;
   renderer.cursorRow = -1;

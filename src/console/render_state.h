@@ -33,6 +33,13 @@ struct LineDrawing {
   bool enabled = false;  // the enabling string went out since the terminal's state was last lost
 };
 
+// The terminal's scroll region and scroll strings, read from its entry once.
+struct ScrollStrings {
+  bool read = false;
+  bool usable = false;  // a scroll region of the usual form and both scroll strings
+  std::string forward, reverse;  // scroll forward at the region's bottom, reverse at its top
+};
+
 struct Renderer {
   std::vector<Cell> shown;  // kUnknownCell where the terminal's cell is not known
   std::vector<std::uint8_t> changed;
@@ -47,6 +54,7 @@ struct Renderer {
   bool eraseWithBackground = false;
   bool clearOutside = false;  // the terminal's cells beyond the grid wait to be cleared
   LineDrawing lineDrawing;
+  ScrollStrings scrolling;
   bool drawnInUtf8 = false;  // the encoding of what went out so far
   bool drawnYet = false;
 };
