@@ -3,9 +3,6 @@
 
 #include "console/render_cells.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "console/render_cursor.h"
 #include "console/render_glyphs.h"
 #include "console/render_pen.h"
@@ -26,18 +23,7 @@ void LoseShownCell(int column0, int row0) {
   renderer.changed[index] = 1;
 }
 
-// The bits of a cell's highlight flag. A colour terminal does not show the flag (the colours
-// already mark the item); a monochrome one shows it as reverse video.
-constexpr std::uint64_t kHighlightBits = std::bit_cast<std::uint64_t>(Cell{0, 0, true}) * 0xFF;
-
 }  // namespace
-
-bool NeedsSending(std::size_t index) {
-  std::uint64_t differ = std::bit_cast<std::uint64_t>(renderer.shown[index]) ^
-                         std::bit_cast<std::uint64_t>(state.cells[index]);
-  if (Mode() != ColourMode::monochrome) differ &= ~kHighlightBits;
-  return differ != 0;
-}
 
 bool ShownWideRight(int column0, int row0) {
   return renderer.shown[IndexOf(column0, row0)].wideRight;

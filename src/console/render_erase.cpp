@@ -22,13 +22,17 @@ bool EraseShows(const Cell& blank) {
 
 }  // namespace
 
-Cell ErasedCell() {
-  if (!renderer.pen.known) return kUnknownCell;
+Cell ErasedCellUnder(const Cell& penCell) {
   if (Mode() == ColourMode::monochrome) {
-    Cell blank{' ', renderer.pen.attribute, renderer.pen.highlight};
+    Cell blank{' ', penCell.attribute, penCell.highlight};
     return MonoBlankPlain(blank) ? blank : kUnknownCell;
   }
-  return ErasesWithBackground() ? Cell{' ', renderer.pen.attribute} : kUnknownCell;
+  return ErasesWithBackground() ? Cell{' ', penCell.attribute} : kUnknownCell;
+}
+
+Cell ErasedCell() {
+  if (!renderer.pen.known) return kUnknownCell;
+  return ErasedCellUnder(Cell{' ', renderer.pen.attribute, renderer.pen.highlight});
 }
 
 bool TryEraseRest(int column0, int row0, int& stop) {

@@ -10,6 +10,8 @@ namespace console {
 // pen's background where it erases with the background (a colour mode), a blank in its own
 // colours where the pen is plain (monochrome), else kUnknownCell.
 Cell ErasedCell();
+// The same under the pen a cell of the grid would set.
+Cell ErasedCellUnder(const Cell& penCell);
 
 // Where the rest of the row from the 0-based cell is blanks of one attribute that all need
 // sending (or already show), sends one erase to end of line for them and returns true. When the

@@ -2,12 +2,14 @@
 // and reverse strings, instead of sending every moved cell again. Used only where the entry's
 // scroll region takes the usual parameters and has both scroll strings, where the terminal is
 // the grid's size, and where every cell of the rows outside the block's columns is known and
-// stays as it is when the rows move.
+// stays as it is when the rows move, and where the terminal fills the rows scrolled in with the
+// colours they start with, and where fewer bytes go out that way.
 
 #include "console/render_scroll.h"
 
 #include <cstring>
 
+#include "console/render_cells.h"
 #include "console/render_cursor.h"
 #include "console/render_erase.h"
 #include "console/render_pen.h"
@@ -70,6 +72,61 @@ bool RowsMoveCleanly() {
   return true;
 }
 
+// Roughly what the scroll itself sends: the region set and reset, the move, the scroll.
+constexpr int kScrollBytes = 20;
+
+// Roughly what an SGR from one attribute to another sends in the terminal's colour mode: the
+// introducer and the final byte, and each colour that changes.
+int PenChangeBytes(int from, int to) {
+  int colourBytes = 3;
+  switch (Mode()) {
+    case ColourMode::direct: colourBytes = 16; break;
+    case ColourMode::indexed256: colourBytes = 9; break;
+    case ColourMode::palette16: colourBytes = 3; break;
+    case ColourMode::monochrome: colourBytes = 2; break;
+  }
+  if (from < 0) return 3 + 2 * colourBytes;
+  int bytes = 3;
+  if ((from & 0x0F) != (to & 0x0F)) bytes += colourBytes;
+  if ((from & 0x70) != (to & 0x70)) bytes += colourBytes;
+  return bytes;
+}
+
+// Roughly the bytes the diff loop sends for the block's rows when the terminal shows what
+// `shownAt` gives: a glyph for each cell shown otherwise, a cursor move where a run breaks and
+// an SGR where the attribute changes.
+template <typename ShownAt>
+int BytesToSend(ShownAt shownAt) {
+  int bytes = 0;
+  int penAttribute = -1;
+  for (int row0 = moved.top0; row0 <= moved.bottom0; ++row0) {
+    int lastSent = -2;
+    for (int column0 = 0; column0 < state.columns; ++column0) {
+      const Cell& wanted = state.cells[IndexOf(column0, row0)];
+      if (ShownAlike(shownAt(column0, row0), wanted)) continue;
+      bytes += wanted.unicode == 0 && wanted.character < 128 ? 1 : 3;
+      if (column0 != lastSent + 1) bytes += 7;
+      if (wanted.attribute != penAttribute) bytes += PenChangeBytes(penAttribute, wanted.attribute);
+      penAttribute = wanted.attribute;
+      lastSent = column0;
+    }
+  }
+  return bytes;
+}
+
+// Whether the scroll and what is left to send afterwards cost less than sending the cells.
+bool ScrollCostsLess(const Cell& filled) {
+  int now = BytesToSend([](int column0, int row0) -> const Cell& {
+    return renderer.shown[IndexOf(column0, row0)];
+  });
+  int scrolled = BytesToSend([&filled](int column0, int row0) -> const Cell& {
+    int from = row0 + moved.lines;
+    if (from < moved.top0 || from > moved.bottom0) return filled;
+    return renderer.shown[IndexOf(column0, from)];
+  });
+  return scrolled + kScrollBytes < now;
+}
+
 bool ScrollWanted() {
   if (!moved.noted || moved.spoiled || !TerminalScrollsRegion()) return false;
   if (renderer.terminalColumns != state.columns || renderer.terminalRows != state.rows) return false;
@@ -80,7 +137,12 @@ bool ScrollWanted() {
       lines >= height) {
     return false;
   }
-  return RowsMoveCleanly();
+  // A row scrolled in that the terminal does not fill with the colours of the row's first cell
+  // would go out whole: then sending the moved cells costs less.
+  int newRow0 = moved.lines > 0 ? moved.bottom0 : moved.top0;
+  Cell filled = ErasedCellUnder(state.cells[IndexOf(0, newRow0)]);
+  if (filled == kUnknownCell || !RowsMoveCleanly()) return false;
+  return ScrollCostsLess(filled);
 }
 
 // The record of the terminal after the scroll: the rows moved, the new ones as the scroll

@@ -822,10 +822,17 @@ namespace {
 
 constexpr int kListTop = 12;     // the list's first row
 constexpr int kListLines = 5;
-constexpr int kNameColumn = 12;  // its names, 8 columns wide, then the arrow column
-constexpr int kNameWidth = 8;
+constexpr int kNameColumn = 12;  // its names, 24 columns wide, then the arrow column
+constexpr int kNameWidth = 24;
 constexpr int kArrowColumn = kNameColumn + kNameWidth;
-constexpr const char* kListNames[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"};
+// Names with nothing in common at any column: moving them by a row changes every cell.
+constexpr const char* kUnrelatedNames[] = {"alpha-centauri-notes", "bravo-quarterly-report",
+                                           "charlie-minutes", "delta-budget-summary",
+                                           "echo-release-checklist", "foxtrot-meeting-agenda",
+                                           "golf-travel-plans"};
+// Short names: sending the cells that changed costs less than the scroll.
+constexpr const char* kShortNames[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7"};
+const char* const* listNames = kUnrelatedNames;
 
 // The list's lines from name `top` on, the highlight on `line`, with a border on the left and
 // the arrow cells on the right, as the file list draws them.
@@ -833,7 +840,7 @@ void DrawListLines(int top, int line) {
   for (int i = 0; i < kListLines; ++i) {
     const int row = kListTop + i;
     const std::uint8_t attribute = i == line ? 0x6E : 0x1B;
-    const std::string name = kListNames[top + i];
+    const std::string name = listNames[top + i];
     console::PutCell(kNameColumn - 1, row, 0xB3, 0x1E);
     for (int k = 0; k < kNameWidth; ++k) {
       const char c = k < static_cast<int>(name.size()) ? name[static_cast<std::size_t>(k)] : ' ';
@@ -857,6 +864,7 @@ class ScrollRegionTest : public RendererTest {
     console::renderer.eraseWithBackground = true;
   }
   void TearDown() override {
+    listNames = kUnrelatedNames;
     console::renderer.scrolling = savedScrolling_;
     console::renderer.eraseChecked = savedEraseChecked_;
     console::renderer.eraseWithBackground = savedErase_;
@@ -903,29 +911,29 @@ TEST_F(ScrollRegionTest, AListStepMovesTheRowsAndSendsOnlyWhatChanged) {
       // the new last line comes in whole, the arrows are put back.
       {"down", false, 0, 4, 1, 4,
        "\x1b[12;16r\x1b[16H\n\x1b[r"
-       "\x1b[12;20H\x1b[96m\xe2\x86\x91"
-       "\x1b[15;12Hecho    \xe2\x96\x92"
-       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mfoxtrot \x1b[96;44m\xe2\x86\x93"},
+       "\x1b[12;36H\x1b[96m\xe2\x86\x91"
+       "\x1b[15;12Hecho-release-checklist  \xe2\x96\x92"
+       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mfoxtrot-meeting-agenda  \x1b[96;44m\xe2\x86\x93"},
       // Up from the first line: the rows move down from the region's top.
       {"up", false, 2, 0, 1, 0,
        "\x1b[12;16r\x1b[12H\x1bM\x1b[r"
-       "\x1b[12;11H\x1b[93m\xe2\x94\x82\x1b[43mbravo   \x1b[96;44m\xe2\x86\x91"
-       "\x1b[13;12Hcharlie \xe2\x96\x92"
-       "\x1b[16;20H\xe2\x86\x93"},
+       "\x1b[12;11H\x1b[93m\xe2\x94\x82\x1b[43mbravo-quarterly-report  \x1b[96;44m\xe2\x86\x91"
+       "\x1b[13;12Hcharlie-minutes         \xe2\x96\x92"
+       "\x1b[16;36H\xe2\x86\x93"},
       // Two lines at once, as when two steps come before one flush.
       {"two down", false, 0, 4, 2, 4,
        "\x1b[12;16r\x1b[16H\n\n\x1b[r"
-       "\x1b[12;20H\x1b[96m\xe2\x86\x91"
-       "\x1b[14;12Hecho    \xe2\x96\x92"
-       "\x1b[15;11H\x1b[93m\xe2\x94\x82\x1b[96mfoxtrot \xe2\x96\x92"
-       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mgolf    \x1b[96;44m\xe2\x86\x93"},
+       "\x1b[12;36H\x1b[96m\xe2\x86\x91"
+       "\x1b[14;12Hecho-release-checklist  \xe2\x96\x92"
+       "\x1b[15;11H\x1b[93m\xe2\x94\x82\x1b[96mfoxtrot-meeting-agenda  \xe2\x96\x92"
+       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mgolf-travel-plans       \x1b[96;44m\xe2\x86\x93"},
       // Monochrome: the blank row scrolled in is the terminal's own blank; the highlight moves
       // as reverse video.
       {"monochrome down", true, 0, 4, 1, 4,
        "\x1b[12;16r\x1b[16H\n\x1b[r"
-       "\x1b[12;20H\xe2\x86\x91"
-       "\x1b[15;12Hecho    \xe2\x96\x92"
-       "\x1b[16;11H\xe2\x94\x82\x1b[7mfoxtrot \x1b[27m\xe2\x86\x93"},
+       "\x1b[12;36H\xe2\x86\x91"
+       "\x1b[15;12Hecho-release-checklist  \xe2\x96\x92"
+       "\x1b[16;11H\xe2\x94\x82\x1b[7mfoxtrot-meeting-agenda  \x1b[27m\xe2\x86\x93"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -941,22 +949,26 @@ TEST_F(ScrollRegionTest, AListStepMovesTheRowsAndSendsOnlyWhatChanged) {
 }
 
 // Something else on the rows (a menu over the list, say), no scroll region in the entry, or a
-// block too small for the move: the flush sends what it sends without the note.
+// move that changes so little that its cells cost less than a scroll: the flush sends what it
+// sends without the note.
 TEST_F(ScrollRegionTest, FallsBackToSendingTheCellsWhereTheRowsWouldNotMoveCleanly) {
   struct Case {
     const char* name;
     bool scrollRegion;
     void (*before)();
+    const char* const* names;
   };
   const Case cases[] = {
-      {"a mark beside one row", true, [] { console::PutCell(40, 13, 'X', 0x1F); }},
+      {"a mark beside one row", true, [] { console::PutCell(50, 13, 'X', 0x1F); }, kUnrelatedNames},
       {"a frame over the rows' left", true,
-       [] { console::DrawFrame(console::FrameStyle::single, 14, 1, 4, 6, 2, 13); }},
-      {"no scroll region", false, nullptr},
+       [] { console::DrawFrame(console::FrameStyle::single, 14, 1, 4, 6, 2, 13); }, kUnrelatedNames},
+      {"no scroll region", false, nullptr, kUnrelatedNames},
+      {"names that differ in one cell", true, nullptr, kShortNames},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console::renderer.scrolling.usable = c.scrollRegion;
+    listNames = c.names;
     ModelTerminal plain;
     const std::string without = Step(plain, false, 0, 4, 1, 4, false, c.before);
     ModelTerminal noted;
