@@ -116,7 +116,7 @@ TEST(TerminfoPadding, NeverSent) {
   ASSERT_TRUE(Compile(package,
                       "kestro-padded|line drawing with padding,\n"
                       "\tcolors#8, pairs#64, bce, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[2J,\n"
-                      "\tacsc=qqxxlkkkmmjj, smacs=\\E(0$<2>, rmacs=\\E(B$<4/>, enacs=\\E)0$<1*>,\n"));
+                      "\tacsc=qqxxllkkmmjj, smacs=\\E(0$<2>, rmacs=\\E(B$<4/>, enacs=\\E)0$<1*>,\n"));
   e2e::RunOptions options = package.Options();
   options.env.push_back({"TERM", "kestro-padded"});
   options.env.push_back({"TERMINFO", package.dir.PathOf("terminfo")});
