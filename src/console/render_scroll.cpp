@@ -1,13 +1,14 @@
 // Scrolling a block of rows by the terminal's scroll region (DECSTBM) and its scroll forward
 // and reverse strings, instead of sending every moved cell again. Used only where the entry's
-// scroll region takes the usual parameters and has both scroll strings, where the terminal is
-// the grid's size, and where every cell of the rows outside the block's columns is known and
-// stays as it is when the rows move, and where the terminal fills the rows scrolled in with the
-// colours they start with, and where fewer bytes go out that way.
+// scroll region takes the usual parameters and it has both scroll strings; where the terminal
+// is the grid's size; where every cell of the rows is known and those outside the block's
+// columns stay as they are when the rows move; where the terminal fills the rows scrolled in
+// with the colours they start with; and where fewer bytes go out that way.
 
 #include "console/render_scroll.h"
 
 #include <cstring>
+#include <string>
 
 #include "console/render_cells.h"
 #include "console/render_cursor.h"
@@ -106,7 +107,9 @@ int BytesToSend(ShownAt shownAt) {
       if (ShownAlike(shownAt(column0, row0), wanted)) continue;
       bytes += wanted.unicode == 0 && wanted.character < 128 ? 1 : 3;
       if (column0 != lastSent + 1) bytes += 7;
-      if (wanted.attribute != penAttribute) bytes += PenChangeBytes(penAttribute, wanted.attribute);
+      if (wanted.attribute != penAttribute) {
+        bytes += PenChangeBytes(penAttribute, wanted.attribute);
+      }
       penAttribute = wanted.attribute;
       lastSent = column0;
     }
@@ -129,7 +132,9 @@ bool ScrollCostsLess(const Cell& filled) {
 
 bool ScrollWanted() {
   if (!moved.noted || moved.spoiled || !TerminalScrollsRegion()) return false;
-  if (renderer.terminalColumns != state.columns || renderer.terminalRows != state.rows) return false;
+  if (renderer.terminalColumns != state.columns || renderer.terminalRows != state.rows) {
+    return false;
+  }
   int height = moved.bottom0 - moved.top0 + 1;
   int lines = moved.lines > 0 ? moved.lines : -moved.lines;
   if (moved.top0 < 0 || moved.bottom0 >= state.rows || moved.left0 < 0 ||
@@ -146,30 +151,20 @@ bool ScrollWanted() {
 }
 
 // The record of the terminal after the scroll: the rows moved, the new ones as the scroll
-// filled them, and every cell of the block's rows to be compared again.
+// filled them, and every cell of the block's rows to be compared again. The rows are copied in
+// the order that reads each one before it is written over.
 void MoveShownRows(const Cell& filled) {
-  std::size_t width = static_cast<std::size_t>(state.columns);
-  if (moved.lines > 0) {
-    for (int row0 = moved.top0; row0 <= moved.bottom0; ++row0) {
-      std::size_t at = IndexOf(0, row0);
-      for (std::size_t i = 0; i < width; ++i) {
-        renderer.shown[at + i] = row0 + moved.lines <= moved.bottom0
-                                     ? renderer.shown[at + i + width * static_cast<std::size_t>(moved.lines)]
-                                     : filled;
-      }
+  const std::size_t width = static_cast<std::size_t>(state.columns);
+  const bool up = moved.lines > 0;
+  for (int k = 0; k <= moved.bottom0 - moved.top0; ++k) {
+    int row0 = up ? moved.top0 + k : moved.bottom0 - k;
+    int from = row0 + moved.lines;
+    bool scrolledIn = from < moved.top0 || from > moved.bottom0;
+    std::size_t at = IndexOf(0, row0);
+    for (std::size_t i = 0; i < width; ++i) {
+      renderer.shown[at + i] = scrolledIn ? filled : renderer.shown[IndexOf(0, from) + i];
+      renderer.changed[at + i] = 1;
     }
-  } else {
-    for (int row0 = moved.bottom0; row0 >= moved.top0; --row0) {
-      std::size_t at = IndexOf(0, row0);
-      for (std::size_t i = 0; i < width; ++i) {
-        renderer.shown[at + i] = row0 + moved.lines >= moved.top0
-                                     ? renderer.shown[at + i - width * static_cast<std::size_t>(-moved.lines)]
-                                     : filled;
-      }
-    }
-  }
-  for (int row0 = moved.top0; row0 <= moved.bottom0; ++row0) {
-    for (int column0 = 0; column0 < state.columns; ++column0) renderer.changed[IndexOf(column0, row0)] = 1;
   }
 }
 
@@ -192,8 +187,10 @@ void ScrollMovedRows() {
   int newRow0 = moved.lines > 0 ? moved.bottom0 : moved.top0;
   SetPen(state.cells[IndexOf(0, newRow0)]);
   CursorTo(0, newRow0);
+  const ScrollStrings& strings = renderer.scrolling;
+  const std::string& scroll = moved.lines > 0 ? strings.forward : strings.reverse;
   int lines = moved.lines > 0 ? moved.lines : -moved.lines;
-  for (int i = 0; i < lines; ++i) renderer.out += moved.lines > 0 ? renderer.scrolling.forward : renderer.scrolling.reverse;
+  for (int i = 0; i < lines; ++i) renderer.out += scroll;
   renderer.out += "\x1b[r";
   renderer.cursorColumn = -1;
   renderer.cursorRow = -1;
