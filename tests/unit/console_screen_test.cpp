@@ -679,3 +679,24 @@ TEST_F(ConsoleScreenTest, FrameWithoutShadowAfterTheShadowSettingDrops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shade over either half of a wide character darkens the whole character and keeps it.
+TEST(RecolourCell, KeepsAWideCharacterWhole) {
+  for (int shaded : {5, 6}) {
+    SCOPED_TRACE(shaded == 5 ? "left half" : "right half");
+    FreshScreen();
+    console::PutWholeCell(5, 3, console::Cell{' ', 0x1F, false, false, U'日'});
+    console::PutWholeCell(6, 3, console::Cell{' ', 0x1F, false, true, 0});
+    console::RecolourCell(shaded, 3, 0x08);
+    EXPECT_EQ(console::CellAt(5, 3).unicode, U'日');
+    EXPECT_EQ(console::CellAt(5, 3).attribute, 0x08);
+    EXPECT_TRUE(console::CellAt(6, 3).wideRight);
+    EXPECT_EQ(console::CellAt(6, 3).attribute, 0x08);
+    EXPECT_EQ(console::CellAt(4, 3).attribute, console::kPlainAttribute);
+    EXPECT_EQ(console::CellAt(7, 3).attribute, console::kPlainAttribute);
+  }
+}
+
+}  // namespace
