@@ -9,6 +9,7 @@
 #include "console/mouse.h"
 #include "console/name_cells.h"
 #include "console/pickers.h"
+#include "console/render.h"
 
 namespace console {
 namespace {
@@ -44,9 +45,10 @@ void DrawLines(const ListView& view) {
 void PointAtHighlight(const ListView& view) { MoveCursor(view.lineColumn, view.firstRow + view.model.line); }
 
 // Moves the highlight to the name at `index` and draws what changed: the two lines for a move
-// in view, every line when the view scrolled.
+// in view, every line when the view scrolled (the terminal may move the lines that stay).
 void MoveTo(ListView& view, int index) {
   int oldLine = view.model.line;
+  int oldTop = view.model.top;
   switch (MoveHighlightTo(view.model, index)) {
     case ListMove::none:
       break;
@@ -54,9 +56,16 @@ void MoveTo(ListView& view, int index) {
       DrawLine(view, oldLine);
       DrawLine(view, view.model.line);
       break;
-    case ListMove::scrolled:
+    case ListMove::scrolled: {
       DrawLines(view);
+      int lines = view.model.top - oldTop;
+      if (lines != 0 && lines < view.model.visibleRows && -lines < view.model.visibleRows) {
+        // The names and the arrow cells of the right border.
+        RenderRowsMoved(view.firstRow, view.firstRow + view.model.visibleRows - 1, view.lineColumn,
+                        view.lineColumn + view.width, lines);
+      }
       break;
+    }
   }
   PointAtHighlight(view);
 }

@@ -1,7 +1,6 @@
 // Frames: a blanked box with a single or double border, and the menu setting's shadow.
 
 #include "console/console_state.h"
-#include "console/render.h"
 
 namespace console {
 namespace {
@@ -13,11 +12,7 @@ struct BorderSet {
 constexpr BorderSet kSingleBorder{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr BorderSet kDoubleBorder{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 
-void ShadeCell(int column, int row) {
-  if (!InGrid(column, row)) return;
-  CellAt(column, row).attribute = kShadowAttribute;
-  MarkChanged(column, row);
-}
+void ShadeCell(int column, int row) { RecolourCell(column, row, kShadowAttribute); }
 
 }  // namespace
 

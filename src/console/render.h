@@ -21,6 +21,10 @@ void ResetRenderer();
 void MarkChanged(int column, int row);
 // Every cell of the grid changed, as after a clear.
 void MarkAllChanged();
+// The cells of a block of the grid (1-based rows and columns, inclusive) moved up by `lines` rows
+// (down where negative) and were drawn again; the rest of those rows stayed. The next flush lets
+// the terminal move the rows itself where it can and nothing else on them would change.
+void RenderRowsMoved(int firstRow, int lastRow, int firstColumn, int lastColumn, int lines);
 // The grid is about to scroll up one row: the terminal scrolls too.
 void RenderScroll(std::uint8_t fillAttribute);
 void RenderBell();

@@ -20,10 +20,13 @@ std::uint8_t MakeAttribute(int foreground, int background, bool blink) {
                                    (blink ? kBlinkBit : 0));
 }
 
-Cell& CellAt(int column, int row) {
+// The grid's cell for the operations of this file, which keep wide characters whole.
+static Cell& GridCell(int column, int row) {
   return state.cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(state.columns) +
                      static_cast<std::size_t>(column - 1)];
 }
+
+const Cell& CellAt(int column, int row) { return GridCell(column, row); }
 
 bool InGrid(int column, int row) {
   return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
@@ -32,14 +35,14 @@ bool InGrid(int column, int row) {
 // A wide character takes two cells: before either half is written over, the other half becomes
 // a blank in the same colours, so the grid never holds half a character.
 static void BreakWideCharacter(int column, int row) {
-  Cell& cell = CellAt(column, row);
+  const Cell& cell = GridCell(column, row);
   if (cell.wideRight && column > 1) {
-    Cell& left = CellAt(column - 1, row);
+    Cell& left = GridCell(column - 1, row);
     left = Cell{' ', left.attribute, left.highlight};
     MarkChanged(column - 1, row);
   }
-  if (column < state.columns && CellAt(column + 1, row).wideRight) {
-    Cell& right = CellAt(column + 1, row);
+  if (column < state.columns && GridCell(column + 1, row).wideRight) {
+    Cell& right = GridCell(column + 1, row);
     right = Cell{' ', right.attribute, right.highlight};
     MarkChanged(column + 1, row);
   }
@@ -52,8 +55,19 @@ void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute
 void PutWholeCell(int column, int row, const Cell& cell) {
   if (!InGrid(column, row)) return;
   BreakWideCharacter(column, row);
-  CellAt(column, row) = cell;
+  GridCell(column, row) = cell;
   MarkChanged(column, row);
+}
+
+void RecolourCell(int column, int row, std::uint8_t attribute) {
+  if (!InGrid(column, row)) return;
+  if (GridCell(column, row).wideRight && column > 1) --column;
+  GridCell(column, row).attribute = attribute;
+  MarkChanged(column, row);
+  if (column < state.columns && GridCell(column + 1, row).wideRight) {
+    GridCell(column + 1, row).attribute = attribute;
+    MarkChanged(column + 1, row);
+  }
 }
 
 static bool NoColourWanted() {
@@ -139,7 +153,7 @@ void ScrollUp(std::uint8_t fillAttribute) {
   RenderScroll(fillAttribute);
   std::size_t width = static_cast<std::size_t>(state.columns);
   for (std::size_t i = 0; i + width < state.cells.size(); ++i) state.cells[i] = state.cells[i + width];
-  for (int column = 1; column <= state.columns; ++column) CellAt(column, state.rows) = Cell{' ', fillAttribute};
+  for (int column = 1; column <= state.columns; ++column) GridCell(column, state.rows) = Cell{' ', fillAttribute};
 }
 
 // Moves the cursor one cell on after a character was put, as the teletype does.
@@ -162,14 +176,14 @@ void PutCharacter(std::uint8_t character, std::uint8_t attribute) {
 
 void PutWholeCellAtCursor(const Cell& cell) {
   BreakWideCharacter(state.cursorColumn, state.cursorRow);
-  CellAt(state.cursorColumn, state.cursorRow) = cell;
+  GridCell(state.cursorColumn, state.cursorRow) = cell;
   MarkChanged(state.cursorColumn, state.cursorRow);
   AdvanceCursor();
 }
 
 void PutCharacterKeepColours(std::uint8_t character) {
   BreakWideCharacter(state.cursorColumn, state.cursorRow);
-  Cell& cell = CellAt(state.cursorColumn, state.cursorRow);
+  Cell& cell = GridCell(state.cursorColumn, state.cursorRow);
   cell.character = character;
   cell.unicode = 0;
   cell.wideRight = false;

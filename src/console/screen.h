@@ -16,7 +16,7 @@ constexpr int kBlinkBit = 128;
 constexpr std::uint8_t kShadowAttribute = 0x08;  // dark grey on black
 constexpr std::uint8_t kPlainAttribute = 0x07;   // light grey on black
 
-enum Colour : int {
+enum Color : int {
   kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
   kDarkGrey, kBrightBlue, kBrightGreen, kBrightCyan, kBrightRed, kBrightMagenta, kYellow,
   kBrightWhite,
@@ -42,7 +42,9 @@ struct Cell {
 static_assert(sizeof(Cell) == sizeof(std::uint64_t), "a cell has no padding bytes");
 
 std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
-Cell& CellAt(int column, int row);  // 1-based, inside the grid
+// What the grid holds at a 1-based cell inside it; cells change only through the operations
+// below, which keep wide characters whole.
+const Cell& CellAt(int column, int row);
 
 void DetectScreen();
 // The size of the screen as the last DetectScreen found it.
@@ -76,6 +78,9 @@ void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute
 
 // Sets one whole cell (a character of a name, say), when it lies inside the grid.
 void PutWholeCell(int column, int row, const Cell& cell);
+// Gives the character at a 1-based cell inside the grid another attribute and keeps the
+// character; both halves of a wide character take it.
+void RecolourCell(int column, int row, std::uint8_t attribute);
 // Puts a whole cell at the cursor and advances the cursor as PutCharacter does.
 void PutWholeCellAtCursor(const Cell& cell);
 

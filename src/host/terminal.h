@@ -78,9 +78,11 @@ bool TerminalErasesWithBackground();
 bool TerminalHasDirectColour();
 // Whether the terminal can address the cursor (terminfo "cup").
 bool TerminalAddressesCursor();
-// The strings of the alternate character set: the VT100 letter pairs, enter, exit and enable.
-enum class TerminfoString { acsc, smacs, rmacs, enacs };
-// The capability's string as the entry holds it, or null when the entry lacks it.
+// The strings of the alternate character set (the VT100 letter pairs, enter, exit and enable)
+// and of scrolling (the scroll region, scroll forward at its bottom, reverse at its top).
+enum class TerminfoString { acsc, smacs, rmacs, enacs, csr, ind, ri };
+// The capability's string as the entry holds it without its padding (a delay, not bytes to
+// send), or null when the entry lacks it.
 const char* TerminalString(TerminfoString which);
 
 enum class WaitResult { input, timeout, interrupted };

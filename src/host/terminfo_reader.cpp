@@ -29,9 +29,12 @@ constexpr int kCancelled = -2;
 // Positions of the capabilities read, in the standard order of the compiled format.
 constexpr int kBooleanBce = 28;
 constexpr int kNumberColors = 13;
+constexpr int kStringCsr = 3;
 constexpr int kStringCup = 10;
 constexpr int kStringSmacs = 25;
 constexpr int kStringRmacs = 38;
+constexpr int kStringInd = 129;
+constexpr int kStringRi = 130;
 constexpr int kStringAcsc = 146;
 constexpr int kStringEnacs = 155;
 
@@ -179,7 +182,10 @@ bool ParseEntry(const unsigned char* bytes, std::size_t size, TerminfoEntry& ent
     int index;
     const char* TerminfoEntry::*field;
   } kStrings[] = {
+      {kStringCsr, &TerminfoEntry::scrollRegion},
       {kStringCup, &TerminfoEntry::cursorAddress},
+      {kStringInd, &TerminfoEntry::scrollForward},
+      {kStringRi, &TerminfoEntry::scrollReverse},
       {kStringSmacs, &TerminfoEntry::enterAltCharset},
       {kStringRmacs, &TerminfoEntry::exitAltCharset},
       {kStringAcsc, &TerminfoEntry::altCharsetPairs},

@@ -103,3 +103,36 @@ INSTANTIATE_TEST_SUITE_P(Terminfo, TerminfoEntry, testing::ValuesIn(kEntryCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Padding in the entry's strings ("$<5>") is a delay, not bytes: the line-drawing strings of a
+// terminal without UTF-8 go out without it.
+TEST(TerminfoPadding, NeverSent) {
+  if (!TicAvailable()) GTEST_SKIP() << "no tic to compile the entries";
+  Package package;
+  package.ArgumentTool();
+  package.Configure();
+  ASSERT_TRUE(Compile(package,
+                      "kestro-padded|line drawing with padding,\n"
+                      "\tcolors#8, pairs#64, bce, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[2J,\n"
+                      "\tacsc=qqxxllkkmmjj, smacs=\\E(0$<2>, rmacs=\\E(B$<4/>, enacs=\\E)0$<1*>,\n"));
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"TERM", "kestro-padded"});
+  options.env.push_back({"TERMINFO", package.dir.PathOf("terminfo")});
+  options.env.push_back({"LANG", "C"});
+  options.env.push_back({"LC_ALL", "C"});
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitText(session, 70, 7, "X-eXit"));
+  ASSERT_TRUE(session.WaitForQuiet());
+  const std::string& output = session.Output();
+  EXPECT_NE(output.find("\x1b)0\x1b(0"), std::string::npos);
+  EXPECT_NE(output.find("\x1b(B"), std::string::npos);
+  EXPECT_EQ(output.find("$<"), std::string::npos);
+  EXPECT_EQ(CellChar(session.Cell(2, 6)), U'┌') << session.ScreenText();
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+}
+
+}  // namespace

@@ -16,11 +16,15 @@
 
 namespace {
 
-using console::CellAt;
 using console::state;
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
+
+// The grid's cell itself, for the cases that lay out a grid before the operation under test.
+console::Cell& GridCell(int column, int row) {
+  return state.cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+}
 
 bool DiscardOutput(const char*, std::size_t) { return true; }
 
@@ -31,13 +35,13 @@ void FreshScreen(bool monochrome = false) { unit_console::ResetConsole(kColumns,
 // The characters of count cells from (column, row) on.
 std::string Chars(int column, int row, int count) {
   std::string out;
-  for (int i = 0; i < count; ++i) out += static_cast<char>(CellAt(column + i, row).character);
+  for (int i = 0; i < count; ++i) out += static_cast<char>(GridCell(column + i, row).character);
   return out;
 }
 
 std::string RowText(int row) { return Chars(1, row, kColumns); }
 
-int AttributeAt(int column, int row) { return CellAt(column, row).attribute; }
+int AttributeAt(int column, int row) { return GridCell(column, row).attribute; }
 
 int Attribute(int foreground, int background, bool blink = false) {
   return background * 16 + foreground + (blink ? 128 : 0);
@@ -46,8 +50,8 @@ int Attribute(int foreground, int background, bool blink = false) {
 // Every row gets its own mark in column 1, so that a scroll shows which row went where.
 void MarkRows() {
   for (int row = 1; row <= kRows; ++row) {
-    CellAt(1, row).character = static_cast<std::uint8_t>('A' + row - 1);
-    CellAt(2, row).character = static_cast<std::uint8_t>('a' + row - 1);
+    GridCell(1, row).character = static_cast<std::uint8_t>('A' + row - 1);
+    GridCell(2, row).character = static_cast<std::uint8_t>('a' + row - 1);
   }
 }
 
@@ -236,7 +240,7 @@ TEST_F(ConsoleScreenTest, TagColoursLastUntilReset) {
     }
     for (std::size_t i = 0; i < c.attributes.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(CellAt(static_cast<int>(i) + 1, 1).character, static_cast<int>('a' + i));
+      EXPECT_EQ(GridCell(static_cast<int>(i) + 1, 1).character, static_cast<int>('a' + i));
       EXPECT_EQ(AttributeAt(static_cast<int>(i) + 1, 1), c.attributes[i]);
     }
   }
@@ -363,9 +367,9 @@ TEST_F(ConsoleScreenTest, LineFeedOnTheLastRowScrolls) {
       SCOPED_TRACE(std::string(writer.name) + (c.text[0] == '\r' ? ": CR LF" : ": LF"));
       FreshScreen();
       MarkRows();
-      for (int column = 1; column <= kColumns; ++column) CellAt(column, 25).attribute = 0x1E;
-      CellAt(1, 25).attribute = 0x2F;
-      CellAt(5, 25).attribute = 0x4E;
+      for (int column = 1; column <= kColumns; ++column) GridCell(column, 25).attribute = 0x1E;
+      GridCell(1, 25).attribute = 0x2F;
+      GridCell(5, 25).attribute = 0x4E;
       const int fill = AttributeAt(c.fillFromColumn, 25);
       console::MoveCursor(c.startColumn, 25);
       writer.write(c.text);
@@ -374,7 +378,7 @@ TEST_F(ConsoleScreenTest, LineFeedOnTheLastRowScrolls) {
       EXPECT_EQ(AttributeAt(5, 24), 0x4E);  // the old last row moved up with its colours
       for (int column = 1; column <= kColumns; ++column) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(CellAt(column, 25).character, ' ');
+        EXPECT_EQ(GridCell(column, 25).character, ' ');
         EXPECT_EQ(AttributeAt(column, 25), fill);
       }
       ExpectCursorAt(c.column, 25);
@@ -404,7 +408,7 @@ TEST_F(ConsoleScreenTest, WritePlainKeepsEachCellsColours) {
     SCOPED_TRACE(c.text);
     FreshScreen();
     console::ClearScreen(7, 0);
-    for (int i = 0; i < 10; ++i) CellAt(3 + i, 3).attribute = static_cast<std::uint8_t>(attributes[i]);
+    for (int i = 0; i < 10; ++i) GridCell(3 + i, 3).attribute = static_cast<std::uint8_t>(attributes[i]);
     console::SetColors(14, 1);
     console::WriteText("<bright red><blink>");
     console::MoveCursor(3, 3);
@@ -554,7 +558,7 @@ constexpr console::FrameStyle kDoubleStyle = console::FrameStyle::double_;
 void PatternGrid() {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      CellAt(column, row) = console::Cell{static_cast<std::uint8_t>('a' + (column + 3 * row) % 26),
+      GridCell(column, row) = console::Cell{static_cast<std::uint8_t>('a' + (column + 3 * row) % 26),
                                           static_cast<std::uint8_t>(0x10 + (column + row) % 0x60)};
     }
   }
@@ -625,7 +629,7 @@ TEST_F(ConsoleScreenTest, FrameBorderInsideAndShadow) {
         } else if (c.shadow == 1 && (besideBox || belowBox)) {
           attribute = 0x08;  // the characters under the shadow stay
         }
-        const console::Cell& now = CellAt(x, y);
+        const console::Cell& now = GridCell(x, y);
         ASSERT_EQ(now.character, character) << "cell " << x << "," << y;
         ASSERT_EQ(now.attribute, attribute) << "cell " << x << "," << y;
       }
@@ -653,9 +657,9 @@ TEST_F(ConsoleScreenTest, FrameAtTheGridsEdgeIsClipped) {
   // Boxes reaching past the top and the left edge draw without touching memory outside.
   console::DrawFrame(kSingleStyle, 14, 1, 4, 6, -2, -1);
   console::DrawFrame(kSingleStyle, 14, 1, 30, 100, 1, 1);
-  EXPECT_EQ(CellAt(1, 1).character, 0xDA);
-  EXPECT_EQ(CellAt(80, 1).character, 0xC4);
-  EXPECT_EQ(CellAt(1, 25).character, 0xB3);
+  EXPECT_EQ(GridCell(1, 1).character, 0xDA);
+  EXPECT_EQ(GridCell(80, 1).character, 0xC4);
+  EXPECT_EQ(GridCell(1, 25).character, 0xB3);
 }
 
 TEST_F(ConsoleScreenTest, FrameWithoutShadowAfterTheShadowSettingDrops) {
@@ -666,11 +670,32 @@ TEST_F(ConsoleScreenTest, FrameWithoutShadowAfterTheShadowSettingDrops) {
   // Right of the box and below it nothing changes.
   for (int y = 10; y <= 13; ++y) {
     for (int x = 42; x <= 44; ++x) {
-      EXPECT_EQ(CellAt(x, y), before[static_cast<std::size_t>((y - 1) * kColumns + (x - 1))]) << x << "," << y;
+      EXPECT_EQ(GridCell(x, y), before[static_cast<std::size_t>((y - 1) * kColumns + (x - 1))]) << x << "," << y;
     }
   }
   for (int x = 40; x <= 44; ++x) {
-    EXPECT_EQ(CellAt(x, 13), before[static_cast<std::size_t>(12 * kColumns + (x - 1))]) << x;
+    EXPECT_EQ(GridCell(x, 13), before[static_cast<std::size_t>(12 * kColumns + (x - 1))]) << x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A shade over either half of a wide character darkens the whole character and keeps it.
+TEST(RecolourCell, KeepsAWideCharacterWhole) {
+  for (int shaded : {5, 6}) {
+    SCOPED_TRACE(shaded == 5 ? "left half" : "right half");
+    FreshScreen();
+    console::PutWholeCell(5, 3, console::Cell{' ', 0x1F, false, false, U'日'});
+    console::PutWholeCell(6, 3, console::Cell{' ', 0x1F, false, true, 0});
+    console::RecolourCell(shaded, 3, 0x08);
+    EXPECT_EQ(console::CellAt(5, 3).unicode, U'日');
+    EXPECT_EQ(console::CellAt(5, 3).attribute, 0x08);
+    EXPECT_TRUE(console::CellAt(6, 3).wideRight);
+    EXPECT_EQ(console::CellAt(6, 3).attribute, 0x08);
+    EXPECT_EQ(console::CellAt(4, 3).attribute, console::kPlainAttribute);
+    EXPECT_EQ(console::CellAt(7, 3).attribute, console::kPlainAttribute);
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/menu_colors.h"
 #include "console/render.h"
+#include "console/render_state.h"
 #include "console/screen.h"
 #include "cp437_glyph.h"
 #include "fresh_console.h"
@@ -50,12 +52,14 @@ struct ModelTerminal {
   int rows = kRows;
   std::vector<ModelCell> cells = std::vector<ModelCell>(static_cast<std::size_t>(kColumns * kRows));
   int x = 0, y = 0;
+  int regionTop = 0, regionBottom = kRows - 1;  // the scroll region, 0-based rows
   bool pendingWrap = false;
   ModelCell pen;
   // Whether erasing and scrolling fill with the current background, as the terminal's
   // terminfo entry says; otherwise they leave the terminal's default colours.
   bool erasesWithBackground = host::TerminalErasesWithBackground();
   int scrolls = 0;
+  int regionScrolls = 0;  // scrolls of a region less than the whole screen, either way
   int bells = 0;
   int glyphs = 0;
   int carriageReturns = 0;
@@ -75,17 +79,42 @@ ModelCell Blank(const ModelTerminal& t) {
   return blank;
 }
 
+// Moves the rows of the scroll region up (contents up, a blank row at its bottom) or down.
+void ScrollRegion(ModelTerminal& t, bool up) {
+  if (t.regionTop == 0 && t.regionBottom == t.rows - 1) {
+    ++t.scrolls;
+  } else {
+    ++t.regionScrolls;
+  }
+  if (up) {
+    for (int y = t.regionTop; y < t.regionBottom; ++y) {
+      for (int x = 0; x < t.columns; ++x) ModelAt(t, x, y) = ModelAt(t, x, y + 1);
+    }
+  } else {
+    for (int y = t.regionBottom; y > t.regionTop; --y) {
+      for (int x = 0; x < t.columns; ++x) ModelAt(t, x, y) = ModelAt(t, x, y - 1);
+    }
+  }
+  for (int x = 0; x < t.columns; ++x) ModelAt(t, x, up ? t.regionBottom : t.regionTop) = Blank(t);
+}
+
 void LineFeed(ModelTerminal& t) {
   t.pendingWrap = false;
-  if (t.y < t.rows - 1) {
-    ++t.y;
+  if (t.y == t.regionBottom) {
+    ScrollRegion(t, true);
     return;
   }
-  ++t.scrolls;
-  for (int y = 0; y + 1 < t.rows; ++y) {
-    for (int x = 0; x < t.columns; ++x) ModelAt(t, x, y) = ModelAt(t, x, y + 1);
+  if (t.y < t.rows - 1) ++t.y;
+}
+
+// ESC M: up a row, or at the region's top the region scrolls down.
+void ReverseIndex(ModelTerminal& t) {
+  t.pendingWrap = false;
+  if (t.y == t.regionTop) {
+    ScrollRegion(t, false);
+    return;
   }
-  for (int x = 0; x < t.columns; ++x) ModelAt(t, x, t.rows - 1) = Blank(t);
+  if (t.y > 0) --t.y;
 }
 
 std::vector<std::string> SplitParameters(const std::string& parameters) {
@@ -165,6 +194,15 @@ void ApplyCsi(ModelTerminal& t, const std::string& parameters, char final) {
     case 'm':
       ApplySgr(t, parameters);
       break;
+    case 'r':
+      t.regionTop = Number(p[0], 1) - 1;
+      t.regionBottom = (p.size() > 1 ? Number(p[1], t.rows) : t.rows) - 1;
+      if (t.regionTop < 0 || t.regionBottom >= t.rows || t.regionTop >= t.regionBottom) {
+        t.problems.push_back("bad scroll region " + parameters);
+      }
+      t.x = t.y = 0;
+      t.pendingWrap = false;
+      break;
     default:
       t.problems.push_back(std::string("unexpected sequence ESC [") + parameters + final);
   }
@@ -190,6 +228,11 @@ void Feed(ModelTerminal& t, const std::string& bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+      ReverseIndex(t);
+      i += 2;
+      continue;
+    }
     if (b == 0x1B) {
       if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
         t.problems.push_back("ESC without [");
@@ -210,7 +253,7 @@ void Feed(ModelTerminal& t, const std::string& bytes) {
       ++t.carriageReturns;
       ++i;
     } else if (b == '\n') {
-      if (t.y != t.rows - 1) ++t.lineFeedsOffTheBottom;
+      if (t.y != t.rows - 1 && t.y != t.regionBottom) ++t.lineFeedsOffTheBottom;
       LineFeed(t);
       ++i;
     } else if (b == '\a') {
@@ -262,9 +305,12 @@ void ExpectShowsGrid(const ModelTerminal& t) {
       const bool drawn = cell.character != ' ' && cell.character != 0 && cell.character != 0xFF;
       bool same = shown.character == unit_cp437::Glyph(cell.character);
       if (state.monochrome) {
-        same = same && shown.bold == (fg >= 9) && shown.underline == (fg == 1) &&
-               shown.reverse == (fg == 0 && bg == 7) && shown.blink == blink && shown.fg == -1 &&
-               shown.bg == -1;
+        // Bold and blink show nothing on a blank.
+        const bool blank = cell.character == ' ' && cell.unicode == 0;
+        same = same && (blank || (shown.bold == (fg >= 9) && shown.blink == blink)) &&
+               shown.underline == (fg == 1) &&
+               shown.reverse == ((fg == 0 && bg == 7) != cell.highlight) &&
+               shown.fg == -1 && shown.bg == -1;
       } else {
         same = same && shown.bg == AnsiOf(bg) && !shown.bold && !shown.underline && !shown.reverse;
         if (drawn) same = same && shown.fg == AnsiOf(fg) && shown.blink == blink;
@@ -355,7 +401,7 @@ class RendererTest : public ::testing::Test {
 
   // One flush; what it wrote, fed to the model, whose counts then tell of this flush alone.
   std::string FlushInto(ModelTerminal& model) {
-    model.scrolls = model.bells = model.glyphs = model.carriageReturns = 0;
+    model.scrolls = model.regionScrolls = model.bells = model.glyphs = model.carriageReturns = 0;
     model.lineFeedsOffTheBottom = 0;
     model.sequences.clear();
     sinkCalls.clear();
@@ -385,8 +431,7 @@ class RendererTest : public ::testing::Test {
 };
 
 void SetCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
-  CellAt(column, row) = console::Cell{character, attribute};
-  console::MarkChanged(column, row);
+  console::PutWholeCell(column, row, console::Cell{character, attribute});
 }
 
 void FillGrid(std::uint8_t character, std::uint8_t attribute) {
@@ -769,3 +814,167 @@ TEST_F(RendererTest, MonochromeAttributes) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// A block of rows moved by the terminal's scroll region
+
+namespace {
+
+constexpr int kListTop = 12;     // the list's first row
+constexpr int kListLines = 5;
+constexpr int kNameColumn = 12;  // its names, 24 columns wide, then the arrow column
+constexpr int kNameWidth = 24;
+constexpr int kArrowColumn = kNameColumn + kNameWidth;
+// Names with nothing in common at any column: moving them by a row changes every cell.
+constexpr const char* kUnrelatedNames[] = {"alpha-centauri-notes", "bravo-quarterly-report",
+                                           "charlie-minutes", "delta-budget-summary",
+                                           "echo-release-checklist", "foxtrot-meeting-agenda",
+                                           "golf-travel-plans"};
+// Short names: sending the cells that changed costs less than the scroll.
+constexpr const char* kShortNames[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7"};
+const char* const* listNames = kUnrelatedNames;
+
+// The list's lines from name `top` on, the highlight on `line`, with a border on the left and
+// the arrow cells on the right, as the file list draws them.
+void DrawListLines(int top, int line) {
+  for (int i = 0; i < kListLines; ++i) {
+    const int row = kListTop + i;
+    const std::uint8_t attribute = i == line ? 0x6E : 0x1B;
+    const std::string name = listNames[top + i];
+    console::PutCell(kNameColumn - 1, row, 0xB3, 0x1E);
+    for (int k = 0; k < kNameWidth; ++k) {
+      const char c = k < static_cast<int>(name.size()) ? name[static_cast<std::size_t>(k)] : ' ';
+      console::PutCell(kNameColumn + k, row, static_cast<std::uint8_t>(c), attribute, i == line);
+    }
+    const std::uint8_t arrow = i == 0 ? 0x18 : (i == kListLines - 1 ? 0x19 : 0xB1);
+    console::PutCell(kArrowColumn, row, arrow, 0x1B);
+  }
+}
+
+class ScrollRegionTest : public RendererTest {
+ protected:
+  void SetUp() override {
+    RendererTest::SetUp();
+    savedScrolling_ = console::renderer.scrolling;
+    savedEraseChecked_ = console::renderer.eraseChecked;
+    savedErase_ = console::renderer.eraseWithBackground;
+    // An xterm: the usual scroll region, line feed and reverse index, erases in the background.
+    console::renderer.scrolling = console::ScrollStrings{true, true, "\n", "\x1bM"};
+    console::renderer.eraseChecked = true;
+    console::renderer.eraseWithBackground = true;
+  }
+  void TearDown() override {
+    listNames = kUnrelatedNames;
+    console::renderer.scrolling = savedScrolling_;
+    console::renderer.eraseChecked = savedEraseChecked_;
+    console::renderer.eraseWithBackground = savedErase_;
+    RendererTest::TearDown();
+  }
+
+  // The list at `fromTop` with the highlight on `fromLine`, shown on the model terminal; then
+  // the view at `toTop`, `toLine`, noted as moved or not; returns what that step's flush sent.
+  std::string Step(ModelTerminal& model, bool monochrome, int fromTop, int fromLine, int toTop,
+                   int toLine, bool noteMove, void (*before)() = nullptr) {
+    FreshGrid(monochrome);
+    console::ClearScreen(15, 1);
+    if (before != nullptr) before();
+    DrawListLines(fromTop, fromLine);
+    model.erasesWithBackground = true;
+    FirstFlush(model);
+    DrawListLines(toTop, toLine);
+    if (noteMove) {
+      console::RenderRowsMoved(kListTop, kListTop + kListLines - 1, kNameColumn, kArrowColumn,
+                               toTop - fromTop);
+    }
+    std::string out = FlushInto(model);
+    ExpectShowsGrid(model);
+    return out;
+  }
+
+ private:
+  console::ScrollStrings savedScrolling_;
+  bool savedEraseChecked_ = false;
+  bool savedErase_ = false;
+};
+
+}  // namespace
+
+TEST_F(ScrollRegionTest, AListStepMovesTheRowsAndSendsOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    bool monochrome;
+    int fromTop, fromLine, toTop, toLine;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      // Down from the last line: the rows move up; the old highlighted line loses its colours,
+      // the new last line comes in whole, the arrows are put back.
+      {"down", false, 0, 4, 1, 4,
+       "\x1b[12;16r\x1b[16H\n\x1b[r"
+       "\x1b[12;36H\x1b[96m\xe2\x86\x91"
+       "\x1b[15;12Hecho-release-checklist  \xe2\x96\x92"
+       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mfoxtrot-meeting-agenda  \x1b[96;44m\xe2\x86\x93"},
+      // Up from the first line: the rows move down from the region's top.
+      {"up", false, 2, 0, 1, 0,
+       "\x1b[12;16r\x1b[12H\x1bM\x1b[r"
+       "\x1b[12;11H\x1b[93m\xe2\x94\x82\x1b[43mbravo-quarterly-report  \x1b[96;44m\xe2\x86\x91"
+       "\x1b[13;12Hcharlie-minutes         \xe2\x96\x92"
+       "\x1b[16;36H\xe2\x86\x93"},
+      // Two lines at once, as when two steps come before one flush.
+      {"two down", false, 0, 4, 2, 4,
+       "\x1b[12;16r\x1b[16H\n\n\x1b[r"
+       "\x1b[12;36H\x1b[96m\xe2\x86\x91"
+       "\x1b[14;12Hecho-release-checklist  \xe2\x96\x92"
+       "\x1b[15;11H\x1b[93m\xe2\x94\x82\x1b[96mfoxtrot-meeting-agenda  \xe2\x96\x92"
+       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mgolf-travel-plans       \x1b[96;44m\xe2\x86\x93"},
+      // Monochrome: the blank row scrolled in is the terminal's own blank; the highlight moves
+      // as reverse video.
+      {"monochrome down", true, 0, 4, 1, 4,
+       "\x1b[12;16r\x1b[16H\n\x1b[r"
+       "\x1b[12;36H\xe2\x86\x91"
+       "\x1b[15;12Hecho-release-checklist  \xe2\x96\x92"
+       "\x1b[16;11H\xe2\x94\x82\x1b[7mfoxtrot-meeting-agenda  \x1b[27m\xe2\x86\x93"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelTerminal model;
+    const std::string out = Step(model, c.monochrome, c.fromTop, c.fromLine, c.toTop, c.toLine, true);
+    // The region is set, used and reset before any cell goes out; the cursor is parked after.
+    EXPECT_EQ(out.substr(0, out.rfind("\x1b[")), c.bytes);
+    EXPECT_EQ(model.regionScrolls, std::abs(c.toTop - c.fromTop));
+    EXPECT_EQ(model.scrolls, 0);
+    EXPECT_EQ(model.regionTop, 0);
+    EXPECT_EQ(model.regionBottom, kRows - 1);
+  }
+}
+
+// Something else on the rows (a menu over the list, say), no scroll region in the entry, or a
+// move that changes so little that its cells cost less than a scroll: the flush sends what it
+// sends without the note.
+TEST_F(ScrollRegionTest, FallsBackToSendingTheCellsWhereTheRowsWouldNotMoveCleanly) {
+  struct Case {
+    const char* name;
+    bool scrollRegion;
+    void (*before)();
+    const char* const* names;
+  };
+  const Case cases[] = {
+      {"a mark beside one row", true, [] { console::PutCell(50, 13, 'X', 0x1F); }, kUnrelatedNames},
+      {"a frame over the rows' left", true,
+       [] { console::DrawFrame(console::FrameStyle::single, 14, 1, 4, 6, 2, 13); }, kUnrelatedNames},
+      {"no scroll region", false, nullptr, kUnrelatedNames},
+      {"names that differ in one cell", true, nullptr, kShortNames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console::renderer.scrolling.usable = c.scrollRegion;
+    listNames = c.names;
+    ModelTerminal plain;
+    const std::string without = Step(plain, false, 0, 4, 1, 4, false, c.before);
+    ModelTerminal noted;
+    const std::string with = Step(noted, false, 0, 4, 1, 4, true, c.before);
+    EXPECT_EQ(with, without);
+    EXPECT_EQ(with.find("r\x1b"), std::string::npos);
+    EXPECT_EQ(noted.regionScrolls, 0);
+  }
+}

@@ -146,6 +146,9 @@ void ExpectSameAsInfocmp(const host::TerminfoEntry& entry, const InfocmpEntry& t
   ExpectString(entry.enterAltCharset, theirs, "smacs");
   ExpectString(entry.exitAltCharset, theirs, "rmacs");
   ExpectString(entry.enableAltCharset, theirs, "enacs");
+  ExpectString(entry.scrollRegion, theirs, "csr");
+  ExpectString(entry.scrollForward, theirs, "ind");
+  ExpectString(entry.scrollReverse, theirs, "ri");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,7 +479,8 @@ TEST(TerminfoParse, RandomBytesNeverReadOutside) {
       host::TerminfoEntry entry;
       if (!Parse(bytes, entry)) continue;
       for (const char* s : {entry.cursorAddress, entry.altCharsetPairs, entry.enterAltCharset,
-                            entry.exitAltCharset, entry.enableAltCharset}) {
+                            entry.exitAltCharset, entry.enableAltCharset, entry.scrollRegion,
+                            entry.scrollForward, entry.scrollReverse}) {
         if (s == nullptr) continue;
         const auto* p = reinterpret_cast<const unsigned char*>(s);
         ASSERT_GE(p, bytes.data());
