@@ -20,6 +20,9 @@ struct Driver {
     options.env = std::move(env);
     EXPECT_TRUE(session.Start(options)) << session.LastError();
     EXPECT_TRUE(session.WaitForText(readyColumn, 1, readyText)) << session.ScreenText();
+    // The mark stands on row 1, so it goes out before the rows below it in the same frame: the
+    // rest of the frame may still be on its way when the mark shows.
+    EXPECT_TRUE(session.WaitForQuiet()) << session.ScreenText();
   }
   std::string KeyResult() {
     session.WaitFor([&] { return session.TextAt(60, 1, 3) == "key"; });
