@@ -144,13 +144,14 @@ bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadli
     ReadAvailable();
     if (ready()) return true;
     if (hasDeadline && source.now() >= deadline) return false;
+    // The terminal itself is asked for its colours once, right after the first frame and in the
+    // same write; the answers arrive as input and are taken whenever they come, nothing waits
+    // for them.
+    if (source.readAvailable == kTerminalInput.readAvailable) AskTerminalColours();
     Flush();
     // The locale is read once the first frame is out; another encoding than its name promised
     // sends the screen again before the wait.
     if (SettleEncoding()) Flush();
-    // The terminal itself is asked for its colours once the first frame is out; the answers
-    // arrive as input and are taken whenever they come, nothing waits for them.
-    if (source.readAvailable == kTerminalInput.readAvailable) AskTerminalColours();
     host::Clock::time_point wake = deadline;
     bool timed = hasDeadline;
     host::Clock::time_point pending;

@@ -111,9 +111,15 @@ void LoadConfiguration() {
 void CompleteConfiguration() {
   // The DOS tools keep their place where they are in the directory; where the DOS probe would
   // fall back on "Ted" without ted.com, the user's own tools are taken instead.
-  const bool tedHere = FileExists("ted.com");
+  // ted.com is looked for once, and only when an empty command needs it: with every line given,
+  // the start reads no directory.
+  int tedFound = -1;
+  auto tedHere = [&tedFound] {
+    if (tedFound < 0) tedFound = FileExists("ted.com") ? 1 : 0;
+    return tedFound == 1;
+  };
   if (IsEmptyCommand(appState.textEditorCommand)) {
-    if (tedHere) {
+    if (tedHere()) {
       text::AssignText(appState.textEditorCommand, "Ted");
     } else if (!FindUserEditor(appState.textEditorCommand)) {
       NoTextEditor();
@@ -122,7 +128,7 @@ void CompleteConfiguration() {
   if (IsEmptyCommand(appState.viewerCommand)) {
     if (FileExists("List.Com")) {
       text::AssignText(appState.viewerCommand, "List");
-    } else if (tedHere) {
+    } else if (tedHere()) {
       text::AssignText(appState.viewerCommand, "Ted");
     } else if (!FindUserPager(appState.viewerCommand)) {
       appState.viewerCommand = appState.textEditorCommand;
@@ -136,7 +142,7 @@ void CompleteConfiguration() {
       if (FileExists("thedrawr.exe")) text::AssignText(appState.ansiEditorCommand, "thedrawr.exe");
     }
     if (IsEmptyCommand(appState.ansiEditorCommand)) {
-      if (tedHere) {
+      if (tedHere()) {
         text::AssignText(appState.ansiEditorCommand, "Ted");
       } else if (!FindUserAnsiEditor(appState.ansiEditorCommand)) {
         appState.ansiEditorCommand = appState.textEditorCommand;
