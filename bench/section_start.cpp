@@ -8,6 +8,19 @@ namespace bench {
 
 namespace {
 
+// A program's share of the start-up against the floor: its median over the rounds, said as
+// more or less time than the floor's, with the middle half of the rounds, so that a share
+// smaller than the rounds' own spread reads as that and not as a negative cost.
+std::string ShareText(const std::vector<double>& share) {
+  const Spread spread = SpreadOf(share);
+  const double size = spread.median < 0 ? -spread.median : spread.median;
+  std::string text = Ms(size);
+  text += spread.median < 0 ? " less than the floor (" : " longer than the floor (";
+  text += SpreadText(spread, "%.2f ms");
+  text += ")";
+  return text;
+}
+
 // One start of a program: to the end of the first burst of output, for Kestro also to the start
 // and the end of the second (the menu items), and its memory once the screen is complete.
 struct StartRun {
@@ -131,9 +144,9 @@ void MeasureStart(const Options& options, const Fixture& fixture, Report& report
       "From each round's own differences (medians over " + std::to_string(gap.size()) +
       " rounds, which need not add up exactly): Kestro's first frame came " + Ms(gapSpread.median) +
       " after the floor's (" + SpreadText(gapSpread, "%.2f ms") + "); the floor with terminfo " +
-      "took " + Ms(Median(terminfoShare)) + " longer than the floor (finding and reading the " +
-      "terminfo entry), Kestro with --version " + Ms(Median(loadShare)) + " longer (starting " +
-      "its larger binary with its libraries), and what is left, " + Ms(Median(rest)) +
+      "took " + ShareText(terminfoShare) + " (finding and reading the terminfo entry), " +
+      "Kestro with --version " + ShareText(loadShare) + " (starting its larger binary with its " +
+      "libraries), and what is left, " + Ms(Median(rest)) +
       ", is Kestro's own work up to its first frame. Kestro reads the locale after its first " +
       "frame, in the pause before the menu items: set before the screen, it costs " +
       Ms(Median(localeShare)) + " more (the floor with terminfo and locale against the floor " +
