@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "kestro.h"
+#include "stretched_replies.h"
 
 namespace {
 
 using e2e::Key;
 using e2e::Session;
-
-// The same bytes repeated to make a sequence as long as asked.
-std::string Repeated(const std::string& head, const std::string& repeated, const std::string& tail,
-                         std::size_t length) {
-  std::string bytes = head;
-  while (bytes.size() + tail.size() < length) bytes += repeated;
-  bytes.resize(length - tail.size());
-  return bytes + tail;
-}
+using test_support::StretchedReply;
 
 struct SequenceCase {
   std::string name;
@@ -32,29 +25,16 @@ struct SequenceCase {
 // The shapes of the terminal's replies, each at the lengths around the old limit of the key
 // buffer and far beyond it, and their 8-bit forms.
 std::vector<SequenceCase> SequenceCases() {
-  struct Shape {
-    const char* name;
-    const char* head;
-    const char* repeated;
-    const char* tail;
-  };
-  const Shape shapes[] = {
-      {"CursorUpWithParameters", "\x1b[", "1;", "1A"},
-      {"CursorPositionReport", "\x1b[", "1;", "1R"},
-      {"DeviceAttributes", "\x1b[?", "1;", "1c"},
-      {"SgrMouseReport", "\x1b[<", "0;", "1M"},
-      {"ModeReport", "\x1b[?", "1;", "1$y"},
-  };
   std::vector<SequenceCase> cases;
-  for (const Shape& shape : shapes) {
+  for (const test_support::ReplyShape& shape : test_support::kReplyShapes) {
     for (std::size_t length : {509u, 510u, 2000u, 100000u}) {
       cases.push_back({std::string(shape.name) + std::to_string(length),
-                       Repeated(shape.head, shape.repeated, shape.tail, length)});
+                       StretchedReply(shape.head, shape.repeated, shape.tail, length)});
     }
   }
-  cases.push_back({"EndingInX", Repeated("\x1b[", "1;", "1x", 603)});
-  cases.push_back({"RawCsi", Repeated("\x9b", "1;", "1R", 2000)});
-  cases.push_back({"Utf8Csi", Repeated("\xc2\x9b?", "1;", "1c", 510)});
+  cases.push_back({"EndingInX", StretchedReply("\x1b[", "1;", "1x", 603)});
+  cases.push_back({"RawCsi", StretchedReply("\x9b", "1;", "1R", 2000)});
+  cases.push_back({"Utf8Csi", StretchedReply("\xc2\x9b?", "1;", "1c", 510)});
   cases.push_back({"RawOsc", "\x9d" "11;rgb:0000/0000/0000\x9c"});
   cases.push_back({"Utf8Osc", "\xc2\x9d" "11;rgb:ffff/ffff/ffff\xc2\x9c"});
   cases.push_back({"RawDcs", "\x90" "1$r0;1m\x9c"});

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stretched_replies.h"
+
 namespace {
 
 using host::Clock;
@@ -15,6 +17,7 @@ using host::InputEvent;
 using host::InputKind;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
+using test_support::StretchedReply;
 
 const Clock::time_point kStart = Clock::time_point{} + 1h;
 
@@ -248,14 +251,6 @@ const DecodeCase kDecodeCases[] = {
 };
 
 // The same bytes repeated to make a sequence as long as asked.
-std::string LongSequence(std::string_view head, std::string_view repeated, std::string_view tail,
-                         std::size_t length) {
-  std::string bytes(head);
-  while (bytes.size() + tail.size() < length) bytes += repeated;
-  bytes.resize(length - tail.size());
-  return bytes + std::string(tail);
-}
-
 // Feeds the bytes as the terminal layer does: what fits, then the events out, then the rest;
 // at the end the timeout settles whatever is left.
 std::vector<InputEvent> DecodeInReads(std::string_view bytes, std::size_t piece) {
@@ -277,22 +272,22 @@ std::vector<InputEvent> DecodeInReads(std::string_view bytes, std::size_t piece)
 std::vector<DecodeCase> LongAndC1Cases() {
   std::vector<DecodeCase> cases = {
       // Up to kLongSequence bytes before the final byte a sequence is looked up as usual.
-      {"64-byte cursor sequence", LongSequence("\x1b[", "1;", "1A", 64) + "z",
+      {"64-byte cursor sequence", StretchedReply("\x1b[", "1;", "1A", 64) + "z",
        {Key(host::kKeyUp), Key('z')}},
-      {"65-byte cursor sequence", LongSequence("\x1b[", "1;", "1A", 65) + "z", {Key('z')}},
-      {"long cursor sequence ending in x", LongSequence("\x1b[", "1;", "1x", 602) + "z",
+      {"65-byte cursor sequence", StretchedReply("\x1b[", "1;", "1A", 65) + "z", {Key('z')}},
+      {"long cursor sequence ending in x", StretchedReply("\x1b[", "1;", "1x", 602) + "z",
        {Key('z')}},
-      {"long SS3", LongSequence("\x1bO", "1", "P", 100) + "z", {Key('z')}},
-      {"long sequence with intermediates", LongSequence("\x1b[1", "$ ", "y", 300) + "z",
+      {"long SS3", StretchedReply("\x1bO", "1", "P", 100) + "z", {Key('z')}},
+      {"long sequence with intermediates", StretchedReply("\x1b[1", "$ ", "y", 300) + "z",
        {Key('z')}},
-      {"long sequence broken by CR", LongSequence("\x1b[", "1;", "1", 200) + "\r",
+      {"long sequence broken by CR", StretchedReply("\x1b[", "1;", "1", 200) + "\r",
        {Key(13)}},
-      {"long sequence broken by ESC", LongSequence("\x1b[", "1;", "1", 200) + "\x1b[A",
+      {"long sequence broken by ESC", StretchedReply("\x1b[", "1;", "1", 200) + "\x1b[A",
        {Key(host::kKeyUp)}},
-      {"long sequence broken by UTF-8", LongSequence("\x1b[", "1;", "1", 200) + "\xC3\xA9",
+      {"long sequence broken by UTF-8", StretchedReply("\x1b[", "1;", "1", 200) + "\xC3\xA9",
        {Key(0x82)}},
       {"parameter after an intermediate", "\x1b[1$1yz", {Key('z')}},
-      {"key after a long sequence", LongSequence("\x1b[<", "0;", "M", 900) + "\x1b[B",
+      {"key after a long sequence", StretchedReply("\x1b[<", "0;", "M", 900) + "\x1b[B",
        {Key(host::kKeyDown)}},
 
       // The 8-bit introducers, raw and as UTF-8.
@@ -311,29 +306,18 @@ std::vector<DecodeCase> LongAndC1Cases() {
       {"UTF-8 DCS", "\xc2\x90>|xterm(388)\xc2\x9cz", {Key('z')}},
       {"raw 8-bit ST inside a 7-bit string", "\x1b]2;\xc4\x9c\x9c\xc3\xa9\az", {Key('z')}},
       {"UTF-8 ST ends a 7-bit string", "\x1b]2;ab\xc2\x9cz", {Key('z')}},
-      {"long 8-bit CSI", LongSequence("\x9b", "1;", "1R", 2000) + "z", {Key('z')}},
-      {"long UTF-8 CSI", LongSequence("\xc2\x9b?", "1;", "c", 510) + "z", {Key('z')}},
+      {"long 8-bit CSI", StretchedReply("\x9b", "1;", "1R", 2000) + "z", {Key('z')}},
+      {"long UTF-8 CSI", StretchedReply("\xc2\x9b?", "1;", "c", 510) + "z", {Key('z')}},
       {"continuation bytes of a broken character", "\xE0\x9b" "Az\xF4\x9d\x80\x80y",
        {Key('A'), Key('z'), Key('y')}},
       {"other C1 controls give nothing", "\x85\xc2\x85\x9cz", {Key('z')}},
   };
   // The replies of the attack, at the lengths around the old buffer's and far beyond it.
-  struct Shape {
-    const char* name;
-    const char* head;
-    const char* repeated;
-    const char* tail;
-  };
-  const Shape shapes[] = {
-      {"cursor position report", "\x1b[", "1;", "1R"},
-      {"device attributes", "\x1b[?", "1;", "1c"},
-      {"SGR mouse report", "\x1b[<", "0;", "1M"},
-      {"mode report", "\x1b[?", "1;", "1$y"},
-  };
-  for (const Shape& shape : shapes) {
+  for (const test_support::ReplyShape& shape : test_support::kReplyShapes) {
     for (const std::size_t length : {509u, 510u, 2000u}) {
-      cases.push_back({shape.name, LongSequence(shape.head, shape.repeated, shape.tail, length) +
-                                       "z", {Key('z')}});
+      cases.push_back({shape.name,
+                       StretchedReply(shape.head, shape.repeated, shape.tail, length) + "z",
+                       {Key('z')}});
     }
   }
   return cases;
@@ -353,8 +337,8 @@ TEST(KeyDecoder, LongAndC1SequencesGiveNothing) {
 // never fill the buffer and type nothing.
 TEST(KeyDecoder, HundredThousandByteSequenceIsSkipped) {
   const std::string input =
-      "a" + LongSequence("\x1b[", "1;", "1x", 100000) + "b" +
-      LongSequence("\x9b<", "0;", "1M", 100000) + "\r";
+      "a" + StretchedReply("\x1b[", "1;", "1x", 100000) + "b" +
+      StretchedReply("\x9b<", "0;", "1M", 100000) + "\r";
   host::KeyDecoder decoder;
   std::vector<InputEvent> events;
   const auto* data = reinterpret_cast<const unsigned char*>(input.data());
@@ -376,7 +360,7 @@ TEST(KeyDecoder, UnfinishedLongSequenceIsGivenUpAfterTheTimeout) {
   host::KeyDecoder decoder;
   InputEvent event;
   Clock::time_point deadline;
-  Feed(decoder, LongSequence("\x1b[", "1;", "1", 300), kStart);
+  Feed(decoder, StretchedReply("\x1b[", "1;", "1", 300), kStart);
   EXPECT_FALSE(host::NextInput(decoder, kStart, event));
   ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
   EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
