@@ -32,18 +32,6 @@ constexpr const char* kCommands = "tedtool\r\nansitool\r\nviewtool\r\n";
 
 using Commands = std::array<std::string, 3>;
 
-// Names of the form ".vorlix.cnf.*": a new file's temporary left behind.
-std::string LeftoverEntries(const std::string& directory) {
-  std::string found;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (std::string(entry->d_name).rfind(".vorlix.cnf.", 0) == 0) found += entry->d_name + std::string(" ");
-    }
-    closedir(dir);
-  }
-  return found;
-}
-
 struct BlankCase {
   const char* name;
   std::string file;
@@ -224,7 +212,7 @@ TEST_P(ConfigurationUnreadable, IsReportedThenCommandsAreFilled) {
       EXPECT_FALSE(package.dir.Exists(other)) << other;
     }
   }
-  EXPECT_EQ(LeftoverEntries(package.dir.Path()), "");
+  EXPECT_EQ(e2e::LeftoverConfigurationTemporaries(package.dir.Path()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigurationUnreadable, testing::ValuesIn(kUnreadableCases),
@@ -271,7 +259,7 @@ TEST(ConfigurationAppearing, EntryThatAppearedMeanwhileIsNeverReplaced) {
     if (!c.directory && std::string(c.label) == "regular file") {
       EXPECT_EQ(package.dir.Read(c.name), kCommands);
     }
-    EXPECT_EQ(LeftoverEntries(package.dir.Path()), "");
+    EXPECT_EQ(e2e::LeftoverConfigurationTemporaries(package.dir.Path()), "");
   }
 }
 

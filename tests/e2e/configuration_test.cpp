@@ -19,18 +19,6 @@ using e2e::Session;
 
 constexpr const char* kMayNotFit = "It may not fit your configuration...edit it if necessary.";
 
-// Names of the form ".vorlix.cnf.*" left in the directory: the abandoned new file.
-std::string LeftoverTemporaries(const std::string& directory) {
-  std::string found;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (std::string(entry->d_name).rfind(".vorlix.cnf.", 0) == 0) found += entry->d_name + std::string(" ");
-    }
-    closedir(dir);
-  }
-  return found;
-}
-
 bool ConfirmationShown(const Session& session) {
   return session.TextAt(10, 6, 57) == kMayNotFit;
 }
@@ -214,7 +202,7 @@ TEST(ConfigurationWrite, FileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(e2e::ShownCommands(session), (std::array<std::string, 3>{"Ted", "Ted", "Ted"}));
   e2e::ExitFromMainScreen(session);
   EXPECT_EQ(package.dir.Read("vorlix.cnf/keep"), "kept");
-  EXPECT_EQ(LeftoverTemporaries(package.dir.Path()), "");
+  EXPECT_EQ(e2e::LeftoverConfigurationTemporaries(package.dir.Path()), "");
 }
 
 }  // namespace

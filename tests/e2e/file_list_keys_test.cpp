@@ -25,16 +25,6 @@ constexpr int kSelectedBackground = 6;  // brown
 // The editor command writes the name it is given into picked.out: the test sees what was picked.
 constexpr char kRecordingConfiguration[] = "echo >picked.out\r\nTed\r\nList\r\n";
 
-std::vector<std::string> ThreeHundredNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
-    names.push_back(name);
-  }
-  return names;
-}
-
 // What the list shows: the name on each line, top first, and the highlighted line's row.
 struct ListView {
   std::vector<std::string> names;
@@ -70,7 +60,7 @@ bool Disjoint(const std::vector<std::string>& a, const std::vector<std::string>&
 }
 
 struct Kestro : e2e::KestroSession {
-  Kestro() : KestroSession(kRecordingConfiguration, ThreeHundredNames()) {}
+  Kestro() : KestroSession(kRecordingConfiguration, e2e::ThreeHundredTextNames()) {}
 
   void OpenList() {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -3,6 +3,7 @@
 // checks of what it sends and of the terminal it leaves behind.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -164,6 +165,32 @@ struct KestroSession : Package {
     ASSERT_TRUE(WaitMainScreen(session));
   }
 };
+
+// Names of the form ".vorlix.cnf.*" left in a directory: a new file's abandoned temporary.
+inline std::string LeftoverConfigurationTemporaries(const std::string& directory) {
+  std::string found;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (std::string(entry->d_name).rfind(".vorlix.cnf.", 0) == 0) {
+        found += entry->d_name;
+        found += ' ';
+      }
+    }
+    closedir(dir);
+  }
+  return found;
+}
+
+// f000.txt to f299.txt: more names than the list keeps.
+inline std::vector<std::string> ThreeHundredTextNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    names.push_back(name);
+  }
+  return names;
+}
 
 inline std::string RightTrimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);

@@ -79,16 +79,6 @@ const CursorCase kCases[] = {
     {"CompileOffer", Picker::compileOffer, {{"", 10, 7}, {kRight, 26, 7}, {kLeft, 10, 7}, {kTab, 26, 7}}},
 };
 
-std::vector<std::string> ThreeHundredTextNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
-    names.push_back(name);
-  }
-  return names;
-}
-
 // "" when the cell holds the highlight and the hidden cursor.
 std::string CheckSelection(const Session& session, int column, int row) {
   std::string problems;
@@ -110,7 +100,7 @@ void OpenPicker(Session& session, e2e::Package& package, Picker picker) {
     case Picker::maskMenu:
       break;
     case Picker::fileList:
-      for (const std::string& name : ThreeHundredTextNames()) package.dir.Write(name, "data\r\n");
+      for (const std::string& name : e2e::ThreeHundredTextNames()) package.dir.Write(name, "data\r\n");
       break;
     case Picker::ansiChoice:
       package.dir.Write("LOGON.TXT", "text\r\n");
