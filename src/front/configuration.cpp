@@ -3,7 +3,7 @@
 
 #include "front/configuration.h"
 
-#include <string>
+#include <cstdio>
 
 #include "console/handover.h"
 #include "console/keyboard.h"
@@ -56,10 +56,12 @@ void SayHowToGoOn() {
   host::FileName example;
   const char* examplePath =
       host::InstalledFile(kInstalledExample, example) ? example.chars : kUsualExamplePath;
-  const std::string note = std::string("Kestro found no text editor: name one in VISUAL or EDITOR") +
-                           " (for example EDITOR=nano), or copy " + examplePath +
-                           " to vorlix.cnf and edit it.";
-  console::SetEndNote(note.c_str());
+  char note[sizeof example.chars + 128];
+  std::snprintf(note, sizeof note,
+                "Kestro found no text editor: name one in VISUAL or EDITOR (for example "
+                "EDITOR=nano), or copy %s to vorlix.cnf and edit it.",
+                examplePath);
+  console::SetEndNote(note);
 }
 
 void NoTextEditor() {

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "host/files.h"
 #include "host/process.h"
+#include "host/tool_search.h"
 
 namespace front {
 namespace {
@@ -109,15 +110,9 @@ bool RunProgram(const text::FixedText& commandLine, const char* fileArgument) {
     if (path == nullptr) {
       console::WritePlain("Path not found.\r\n");
     } else {
-      std::string list = path;
-      std::size_t start = 0;
-      for (;;) {
-        std::size_t end = list.find(':', start);
-        std::string directory = list.substr(start, end == std::string::npos ? end : end - start);
-        if (directory.empty()) directory.push_back('.');  // an empty entry is the current directory
+      std::string directory;
+      while (host::NextPathDirectory(path, directory)) {
         if (TryDirectory(directory, name, words, fileArgument) == Candidate::started) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
       }
     }
   }

@@ -24,9 +24,10 @@ const char* CharacterTypeLocaleName() {
   return "C";
 }
 
-bool IsUtf8CodeSet(const char* codeSet) {
+// Spellings as the C library takes them: case and punctuation do not count ("UTF-8", "utf8").
+bool IsUtf8CodeSet(const char* codeSet, std::size_t length) {
   char normalized[16];
-  return NormalizeCodeSet(codeSet, std::strlen(codeSet), normalized, sizeof normalized) &&
+  return NormalizeCodeSet(codeSet, length, normalized, sizeof normalized) &&
          std::strcmp(normalized, "utf8") == 0;
 }
 
@@ -37,7 +38,8 @@ bool LocaleNamedIsUtf8(const char* name) {
   const char* dot = std::strchr(name, '.');
   if (dot != nullptr && dot[1] != '\0' && dot[1] != '@' && !LocaleNameSaysUtf8(name)) return false;
   char codeSet[64];
-  return InstalledLocaleCodeSet(name, SystemLocalePlaces(), codeSet, sizeof codeSet) && IsUtf8CodeSet(codeSet);
+  return InstalledLocaleCodeSet(name, SystemLocalePlaces(), codeSet, sizeof codeSet) &&
+         IsUtf8CodeSet(codeSet, std::strlen(codeSet));
 }
 
 }  // namespace
@@ -52,27 +54,10 @@ bool LocaleKnown() { return localeRead; }
 bool LocaleNameSaysUtf8(const char* name) {
   const char* dot = name != nullptr ? std::strchr(name, '.') : nullptr;
   if (dot == nullptr) return false;
-  // Spellings as the C library takes them: case and punctuation do not count ("UTF-8", "utf8").
-  char folded[8];
-  std::size_t length = 0;
-  for (const char* c = dot + 1; *c != '\0' && *c != '@'; ++c) {
-    const char lower = (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
-    if (!((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9'))) continue;
-    if (length == sizeof folded - 1) return false;
-    folded[length++] = lower;
-  }
-  folded[length] = '\0';
-  return std::strcmp(folded, "utf8") == 0;
+  return IsUtf8CodeSet(dot + 1, std::strcspn(dot + 1, "@"));
 }
 
-bool EnvironmentLocaleSaysUtf8() {
-  // The first of these that is set and not empty names the character type, as for setlocale.
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] != '\0') return LocaleNameSaysUtf8(value);
-  }
-  return false;
-}
+bool EnvironmentLocaleSaysUtf8() { return LocaleNameSaysUtf8(CharacterTypeLocaleName()); }
 
 bool LocaleIsUtf8() {
   if (!localeRead) ReadLocale();

@@ -1,6 +1,7 @@
 // What the terminal's terminfo entry says: its colour count, whether it erases with the current
-// background, direct colour, cursor addressing, the line-drawing and the scrolling strings. The entry is read
-// once, by the program's own reader, into storage of its own: no allocation, no library.
+// background, direct colour, cursor addressing, the line-drawing and the scrolling strings. The
+// entry is read once, by the program's own reader, into storage of its own: no allocation, no
+// library.
 
 #include <cstddef>
 #include <cstdlib>

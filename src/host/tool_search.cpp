@@ -33,18 +33,24 @@ std::string SearchPath() {
 
 }  // namespace
 
+bool NextPathDirectory(const char*& rest, std::string& directory) {
+  if (rest == nullptr) return false;
+  const char* end = std::strchr(rest, ':');
+  directory.assign(rest, end == nullptr ? std::strlen(rest) : static_cast<std::size_t>(end - rest));
+  if (directory.empty()) directory = ".";
+  rest = end == nullptr ? nullptr : end + 1;
+  return true;
+}
+
 bool ExecutableOnPath(const char* name) {
   if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr) return false;
   const std::string list = SearchPath();
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = list.find(':', start);
-    std::string directory = list.substr(start, end == std::string::npos ? end : end - start);
-    if (directory.empty()) directory = ".";
+  const char* rest = list.c_str();
+  std::string directory;
+  while (NextPathDirectory(rest, directory)) {
     if (IsExecutableFile(directory + "/" + name)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
   }
+  return false;
 }
 
 bool InstalledFile(const char* relativePath, FileName& path) {

@@ -1,9 +1,16 @@
 // Finding the user's tools on PATH and the files installed beside the program.
 #pragma once
 
+#include <string>
+
 #include "host/directory.h"
 
 namespace host {
+
+// The directories of a PATH list in order, as the shell reads it (an empty entry is the current
+// directory): the next one from `rest`, which moves past it and becomes null after the last.
+// False once the list is done.
+bool NextPathDirectory(const char*& rest, std::string& directory);
 
 // Whether a program of that bare name is an executable file in one of PATH's directories, as
 // the shell would find it (an empty entry is the current directory; with no PATH at all, the

@@ -155,18 +155,9 @@ TEST_P(StopUnderShell, ShellWritesBelowTheDrawnRowsAndFgRepaints) {
   Package package;
   package.dir.Write("vorlix.cnf", "tedtool\r\nansitool\r\nviewtool\r\n");
   package.dir.Write("notes.txt", "notes\r\n");
-  e2e::RunOptions options = package.Options();
-  const std::string kestro = options.program;
-  options.program = "/bin/bash";
-  options.args = {"--norc", "--noprofile", "-i"};
-  options.env.push_back({"PS1", "jobshell$ "});
-  options.env.push_back({"HISTFILE", "/dev/null"});
+  const std::string kestro = package.Options().program;
   Session session;
-  ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, e2e::kLongWaitMs))
-      << session.ScreenText();
-  session.SendText("clear; '" + kestro + "'\r");
-  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::StartUnderJobShell(session, package.Options()));
   const std::string programName = kestro.substr(kestro.rfind('/') + 1);
   const pid_t kestroPid = ChildNamed(session.Pid(), programName);
   ASSERT_GT(kestroPid, 0);
@@ -183,7 +174,7 @@ TEST_P(StopUnderShell, ShellWritesBelowTheDrawnRowsAndFgRepaints) {
   session.MarkOutput();
   session.SendBytes("\x1a");
   ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
-  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(e2e::kJobShellPrompt) != std::string::npos; },
                               e2e::kLongWaitMs))
       << "the shell did not get the terminal:\n" << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet());
@@ -225,7 +216,7 @@ TEST_P(StopUnderShell, ShellWritesBelowTheDrawnRowsAndFgRepaints) {
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendText("x");
   ASSERT_TRUE(e2e::WaitText(session, 8, 1, e2e::kClosingNotice));
-  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(1, 2, 10) == "jobshell$ "; }, e2e::kLongWaitMs))
+  ASSERT_TRUE(session.WaitFor([&] { return session.TextAt(1, 2, 10) == e2e::kJobShellPrompt; }, e2e::kLongWaitMs))
       << session.ScreenText();
   session.SendText("exit\r");
   e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);

@@ -139,6 +139,24 @@ inline ::testing::AssertionResult WaitMainScreen(Session& session, int timeoutMs
   return ::testing::AssertionFailure() << "no main screen:\n" << session.ScreenText();
 }
 
+// Kestro started as a user starts it from an interactive bash with job control: the shell gets
+// the environment and directory of `options` and the prompt kJobShellPrompt, and starts the
+// program `options` names on a cleared screen; the wait ends at its main screen.
+inline constexpr const char* kJobShellPrompt = "jobshell$ ";
+inline ::testing::AssertionResult StartUnderJobShell(Session& session, RunOptions options) {
+  const std::string kestro = options.program;
+  options.program = "/bin/bash";
+  options.args = {"--norc", "--noprofile", "-i"};
+  options.env.push_back({"PS1", kJobShellPrompt});
+  options.env.push_back({"HISTFILE", "/dev/null"});
+  if (!session.Start(options)) return ::testing::AssertionFailure() << session.LastError();
+  if (!session.WaitFor([&] { return session.ScreenContains(kJobShellPrompt); }, kLongWaitMs)) {
+    return ::testing::AssertionFailure() << "no shell prompt:\n" << session.ScreenText();
+  }
+  session.SendText("clear; '" + kestro + "'\r");
+  return WaitMainScreen(session);
+}
+
 inline ::testing::AssertionResult WaitText(Session& session, int column, int row, const std::string& text,
                                            int timeoutMs = kLongWaitMs) {
   if (session.WaitForText(column, row, text, timeoutMs)) return ::testing::AssertionSuccess();

@@ -210,18 +210,10 @@ TEST(RealTools, VimSuspendedUnderAShellAndBroughtBackWithFg) {
   package.dir.Write("notes.txt", FileLines());
   package.dir.Mkdir("home");
   e2e::RunOptions options = package.Options();
-  const std::string kestro = options.program;
-  options.program = "/bin/bash";
-  options.args = {"--norc", "--noprofile", "-i"};
   options.env.push_back({"HOME", package.dir.PathOf("home")});
-  options.env.push_back({"PS1", "jobshell$ "});
-  options.env.push_back({"HISTFILE", "/dev/null"});
   options.unsetEnv = {"VIMINIT", "EXINIT"};
   e2e::Session session;
-  ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, e2e::kLongWaitMs));
-  session.SendText("clear; '" + kestro + "'\r");
-  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::StartUnderJobShell(session, options));
   const std::vector<pid_t> children = Children(session.Pid());
   ASSERT_EQ(children.size(), 1u);
   const pid_t kestroPid = children[0];
@@ -235,7 +227,7 @@ TEST(RealTools, VimSuspendedUnderAShellAndBroughtBackWithFg) {
   session.MarkOutput();
   session.SendBytes("\x1a");
   ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
-  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(e2e::kJobShellPrompt) != std::string::npos; },
                               e2e::kLongWaitMs))
       << session.ScreenText();
   EXPECT_FALSE(session.AltScreenActive());

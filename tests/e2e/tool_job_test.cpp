@@ -294,18 +294,8 @@ TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
                                  "printf '%s' \"$line\" > \"" + typed + "\"\n");
   package.Configure("stoptool");
   package.dir.Write("notes.txt", "notes\r\n");
-  e2e::RunOptions options = package.Options();
-  const std::string kestro = options.program;
-  options.program = "/bin/bash";
-  options.args = {"--norc", "--noprofile", "-i"};
-  options.env.push_back({"PS1", "jobshell$ "});
-  options.env.push_back({"HISTFILE", "/dev/null"});
   e2e::Session session;
-  ASSERT_TRUE(session.Start(options)) << session.LastError();
-  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("jobshell$ "); }, e2e::kLongWaitMs))
-      << session.ScreenText();
-  session.SendText("clear; '" + kestro + "'\r");
-  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::StartUnderJobShell(session, package.Options()));
   int lines = 0;
   ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
   ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
@@ -316,7 +306,7 @@ TEST(ToolJob, StopInTheToolStopsKestroUnderAShellAndFgGoesOn) {
   session.MarkOutput();
   session.SendBytes("\x1a");
   ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(kestroPid); }, e2e::kLongWaitMs)) << "Kestro did not stop";
-  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find("jobshell$ ") != std::string::npos; },
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(e2e::kJobShellPrompt) != std::string::npos; },
                               e2e::kLongWaitMs))
       << "the shell did not get the terminal:\n" << session.ScreenText();
   EXPECT_EQ(package.Log("stop.log"), "");
