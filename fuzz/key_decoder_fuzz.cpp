@@ -81,10 +81,10 @@ void Drain(Run& run) {
   const bool pending = host::PendingDeadline(run.decoder, deadline);
   Check(run.decoder.length < host::kLongSequence,
         "what is left is a short fragment: a long sequence never fills the buffer");
-  if (run.decoder.inString) {
+  if (run.decoder.inString && run.decoder.stringBodySeen) {
     Check(!pending, "a string waits for its terminator alone, with no deadline");
     Check(run.decoder.length <= 1, "a string keeps no more than the start of its terminator");
-  } else if (run.decoder.length == 0 && run.decoder.skipLowest == 0) {
+  } else if (run.decoder.length == 0 && !run.decoder.inString && run.decoder.skipLowest == 0) {
     Check(!pending, "an empty buffer outside a string waits for nothing");
   } else {
     Check(pending, "bytes are left, or a sequence open, only while they may still complete");
@@ -141,6 +141,8 @@ Run Decode(const std::uint8_t* data, std::size_t size, bool timed) {
   // than the ESC or C2 that may start it.
   Check(run.decoder.length == 0 || (run.decoder.inString && run.decoder.length <= 1),
         "long after the last byte the buffer is empty but for a string's terminator");
+  Check(!run.decoder.inString || run.decoder.stringBodySeen,
+        "long after the last byte no string is open that has no body");
   Check(run.decoder.skipLowest == 0, "long after the last byte no sequence is being skipped");
   Check(!host::PendingDeadline(run.decoder, deadline), "long after the last byte nothing waits");
   return run;

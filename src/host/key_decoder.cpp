@@ -240,6 +240,7 @@ void EndString(KeyDecoder& decoder, bool terminated) {
 
 void EnterString(KeyDecoder& decoder, const StepString& string) {
   decoder.inString = true;
+  decoder.stringBodySeen = false;
   decoder.stringEndsAtBel = string.endsAtBel;
   decoder.stringEndsAtRawSt = string.endsAtRawSt;
   decoder.keepingString = string.kept;
@@ -254,6 +255,7 @@ bool DropOpenPart(KeyDecoder& decoder) {
     const StringScan scan = ScanString(decoder.bytes, decoder.length, decoder);
     KeepStringBytes(decoder, scan.body);
     DropFront(decoder, scan.length);
+    if (scan.length > 0) decoder.stringBodySeen = true;
     if (!scan.ended) return true;
     EndString(decoder, scan.terminated);
     decoder.lastWasCr = false;
@@ -283,9 +285,16 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
   for (;;) {
     if (DropOpenPart(decoder)) {
-      // A string ends only at its terminator, however long the pause inside it: what comes
-      // after a pause is still the string's, never keys.
-      if (decoder.inString) return false;
+      if (decoder.inString) {
+        // A string ends only at its terminator, however long the pause inside it: what comes
+        // after a pause is still the string's, never keys. Only an introducer that nothing
+        // followed within the lone ESC's quiet is given up, as the Alt key it was; an ESC after
+        // it is decoded again.
+        if (decoder.stringBodySeen || now < decoder.lastByteTime + kLoneEscTimeout) return false;
+        decoder.inString = false;
+        decoder.keepingString = false;
+        continue;
+      }
       // A long sequence that never ends must not swallow the keys after it: after the quiet of
       // an unfinished sequence it is given up.
       if (now < decoder.lastByteTime + kUnfinishedSequenceTimeout) return false;
@@ -326,7 +335,12 @@ bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline) {
   InputEvent event;
   while (NextInput(rest, rest.lastByteTime, event)) {
   }
-  if (rest.inString || (rest.length == 0 && rest.skipLowest == 0)) return false;
+  if (rest.inString) {
+    if (rest.stringBodySeen) return false;
+    deadline = decoder.lastByteTime + kLoneEscTimeout;
+    return true;
+  }
+  if (rest.length == 0 && rest.skipLowest == 0) return false;
   deadline = decoder.lastByteTime + QuietFor(rest);
   return true;
 }

@@ -69,6 +69,9 @@ struct KeyDecoder {
   // the byte 0x9C too for one opened by an 8-bit introducer), or an ESC that starts something
   // else.
   bool inString = false;
+  // Whether a byte of the string's body has come: an introducer with nothing after it for the
+  // lone ESC's quiet was a key typed with Alt (Alt-X is ESC X), no string, and is given up.
+  bool stringBodySeen = false;
   bool stringEndsAtBel = false;
   bool stringEndsAtRawSt = false;
   // A device control string's body, kept up to kKeptStringCapacity bytes (beyond it, it is no
@@ -95,7 +98,8 @@ bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event);
 
 // When the buffer holds an incomplete sequence or the decoder is inside a long sequence: true,
 // and the time at which it will be settled (a lone ESC becomes the ESC key, any other fragment
-// or long sequence is dropped). A string waits for its terminator and has no such time.
+// or long sequence is dropped, a string's introducer with nothing after it is given up). A
+// string whose body has begun waits for its terminator and has no such time.
 bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline);
 
 }  // namespace host

@@ -33,7 +33,7 @@ const SplitCase kSplitCases[] = {
     {"XtgettcapAnswer", "\x1bP1+r436F", "=323536\x1b\\"},
     {"DecrqssAnswerBeforeItsTerminator", "\x1bP1$r0;48:2::1:2:3m", "\r4x\x1b\\"},
     {"OscColourReport", "\x1b]4;3;rgb:aa", "aa/5555/2222\x07"},
-    {"OscAfterItsIntroducer", "\x1b]", "11;rgb:3333/2222/1111\x1b\\"},
+    {"OscAfterItsFirstByte", "\x1b]1", "1;rgb:3333/2222/1111\x1b\\"},
     {"SgrMouseRelease", "\x1b[<0;7", "0;20m"},
     {"DeviceAttributesAnswer", "\x1b[?6", "2;22c"},
     {"CursorPositionReport", "\x1b[2", "5;80R"},

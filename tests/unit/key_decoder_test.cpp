@@ -469,7 +469,7 @@ TEST(KeyDecoder, AnswerSplitByAPauseGivesNoKey) {
       {"XTGETTCAP answer", "\x1bP1+r436F", "=323536\x1b\\z", {Key('z')}},
       {"DECRQSS answer before its ST", "\x1bP1$r0;48:2::1:2:3m\x1b", "\\z", {Key('z')}},
       {"OSC colour report", "\x1b]11;rgb:00", "00/0000/0000\az", {Key('z')}},
-      {"OSC after its introducer", "\x1b]", "10;rgb:ffff/ffff/ffff\x1b\\z", {Key('z')}},
+      {"OSC after its first byte", "\x1b]1", "0;rgb:ffff/ffff/ffff\x1b\\z", {Key('z')}},
       {"8-bit APC", "\x9f" "G", "i=1\x9cz", {Key('z')}},
       {"SGR mouse report", "\x1b[<0;1", "2;5M", {Press(0, 12, 5)}},
       {"SGR mouse report after CSI", "\x1b[", "<0;12;5Mz", {Press(0, 12, 5), Key('z')}},
@@ -505,7 +505,8 @@ TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
       {"", none},          {"a", none},          {"\x1b[A", none}, {"a\x1b", loneEsc},
       {"\x1b[", csi},      {"\x1bO", loneEsc},   {"\x1b[[", csi},  {"\x1b[M !", csi},
       {"\x1b[<0;1", csi},  {"\xE2\x94", loneEsc}, {"\xE2z", none},
-      {"\x1b]11;", none},   {"\x1b]", none},      {"\x1bPx\x1b", none},
+      {"\x1b]11;", none},   {"\x1b]", loneEsc},   {"\x1bPx\x1b", none},
+      {"\x1bX", loneEsc},   {"\x1bP\x1b", loneEsc}, {"\x9d", loneEsc},
       {"\x1b]0;t\a", none}, {"\x1b_x\x1b\\", none}, {"\x1b^x\x1bz", none},
       {"\x9b", csi},       {"\x9b" "1;", csi},   {"\xc2", loneEsc}, {"\xc2\x9b", csi},
       {"\x9d" "1", none},   {"\x9dx\x9c", none},  {"\x1b]x\xc2", none}, {"\x9b" "A", none},
@@ -567,6 +568,33 @@ TEST(KeyDecoder, StringEndsOnlyAtItsTerminator) {
   Drain(decoder, kStart + 70s, events);
   EXPECT_FALSE(decoder.inString);
   EXPECT_EQ(Describe(events), Describe({Key('z'), Key(host::kKeyUp)}));
+}
+
+// Alt-X, Alt-P, Alt-], Alt-^ and Alt-_ send what opens a string (ESC X and so on): with nothing
+// after the introducer for the lone ESC's quiet it was the key, not a string, and the keys after
+// it count; an ESC typed after it is the ESC key.
+TEST(KeyDecoder, AnIntroducerAloneIsGivenUpAfterTheQuiet) {
+  for (const char* introducer : {"\x1bX", "\x1bP", "\x1b]", "\x1b^", "\x1b_"}) {
+    SCOPED_TRACE(introducer);
+    host::KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    Feed(decoder, introducer, kStart);
+    Drain(decoder, kStart + host::kLoneEscTimeout - 1ms, events);
+    EXPECT_TRUE(decoder.inString);
+    Drain(decoder, kStart + host::kLoneEscTimeout, events);
+    EXPECT_FALSE(decoder.inString);
+    Feed(decoder, "1", kStart + 1s);
+    Drain(decoder, kStart + 1s, events);
+    EXPECT_EQ(Describe(events), Describe({Key('1')}));
+
+    host::KeyDecoder escAfter;
+    events.clear();
+    Feed(escAfter, introducer, kStart);
+    Feed(escAfter, "\x1b", kStart + 10ms);
+    Drain(escAfter, kStart + 10ms + host::kLoneEscTimeout, events);
+    Drain(escAfter, kStart + 10ms + 2 * host::kLoneEscTimeout, events);
+    EXPECT_EQ(Describe(events), Describe({Key(host::kKeyEsc)}));
+  }
 }
 
 // An ESC that starts anything but ST ends the string unfinished, as in the terminal's own
