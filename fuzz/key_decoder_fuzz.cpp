@@ -81,13 +81,17 @@ void Drain(Run& run) {
   const bool pending = host::PendingDeadline(run.decoder, deadline);
   Check(run.decoder.length < host::kLongSequence,
         "what is left is a short fragment: a long sequence never fills the buffer");
-  if (run.decoder.length == 0 && !run.decoder.inString && run.decoder.skipLowest == 0) {
+  if (run.decoder.inString && run.decoder.stringBodySeen) {
+    Check(!pending, "a string waits for its terminator alone, with no deadline");
+    Check(run.decoder.length <= 1, "a string keeps no more than the start of its terminator");
+  } else if (run.decoder.length == 0 && !run.decoder.inString && run.decoder.skipLowest == 0) {
     Check(!pending, "an empty buffer outside a string waits for nothing");
   } else {
-    Check(pending, "bytes are left, or a string or sequence open, only while they may still complete");
+    Check(pending, "bytes are left, or a sequence open, only while they may still complete");
     Check(deadline > run.now, "a fragment left waiting has its deadline ahead");
-    Check(deadline == run.decoder.lastByteTime + host::kLoneEscTimeout,
-          "the deadline is the lone-ESC timeout after the last byte");
+    Check(deadline == run.decoder.lastByteTime + host::kLoneEscTimeout ||
+              deadline == run.decoder.lastByteTime + host::kUnfinishedSequenceTimeout,
+          "the deadline is the lone-ESC or the unfinished-sequence quiet after the last byte");
     InputEvent again;
     Check(!host::NextInput(run.decoder, run.now, again), "asking again gives nothing new");
   }
@@ -133,8 +137,12 @@ Run Decode(const std::uint8_t* data, std::size_t size, bool timed) {
   run.now += 1h;
   Drain(run);
   Clock::time_point deadline{};
-  Check(run.decoder.length == 0, "long after the last byte the buffer is empty");
-  Check(!run.decoder.inString, "long after the last byte no string is open");
+  // A string ends at its terminator alone: one left open keeps waiting for it, with no more
+  // than the ESC or C2 that may start it.
+  Check(run.decoder.length == 0 || (run.decoder.inString && run.decoder.length <= 1),
+        "long after the last byte the buffer is empty but for a string's terminator");
+  Check(!run.decoder.inString || run.decoder.stringBodySeen,
+        "long after the last byte no string is open that has no body");
   Check(run.decoder.skipLowest == 0, "long after the last byte no sequence is being skipped");
   Check(!host::PendingDeadline(run.decoder, deadline), "long after the last byte nothing waits");
   return run;

@@ -15,16 +15,21 @@ namespace {
 
 // XTGETTCAP for Co and for RGB (each asked apart: a terminal may stop at a name it does not
 // know), then the SGR check: a direct colour set, the SGR state asked for (DECRQSS), and the
-// attributes reset. The renderer sets its pen afresh afterwards.
+// attributes reset; last the primary device attributes request, which every terminal of these
+// families answers after it has answered (or ignored) the questions before it. The renderer sets
+// its pen afresh afterwards.
 constexpr char kColourQuestions[] =
     "\x1bP+q436f\x1b\\"
     "\x1bP+q524742\x1b\\"
-    "\x1b[48:2:1:2:3m\x1bP$qm\x1b\\\x1b[0m";
+    "\x1b[48:2:1:2:3m\x1bP$qm\x1b\\\x1b[0m"
+    "\x1b[c";
 
 // What the terminal said so far; kept for the whole run, so that the mode chosen again after
 // every external program stays the one the answers gave.
 struct Answered {
   bool asked = false;
+  unsigned requests = 0;  // device attributes requests sent
+  bool givenUp = false;   // a wait for the answers ran out
   bool colours256 = false;
   bool directColour = false;
 };
@@ -88,18 +93,25 @@ ColourMode ChooseColourMode() {
   return ColourMode::palette16;
 }
 
-void AskTerminalColours() {
-  if (answered.asked) return;
+bool AskTerminalColours() {
+  if (answered.asked) return false;
   answered.asked = true;
-  if (ChooseColourMode() != ColourMode::palette16) return;
+  if (ChooseColourMode() != ColourMode::palette16) return false;
   ColourMode overridden;
-  if (OverriddenMode(overridden)) return;
+  if (OverriddenMode(overridden)) return false;
   const int colours = host::TerminalColourCount();
-  if (colours == host::kUnknownTerminal || colours >= 256 || !XtermLike()) return;
-  if (!host::InputIsTerminal() || !host::OutputIsTerminal()) return;
+  if (colours == host::kUnknownTerminal || colours >= 256 || !XtermLike()) return false;
+  if (!host::InputIsTerminal() || !host::OutputIsTerminal()) return false;
   RenderQuestions(kColourQuestions);
-  Flush();
+  ++answered.requests;
+  return true;
 }
+
+bool TerminalAnswersOutstanding(const host::TerminalAnswers& answers) {
+  return !answered.givenUp && answers.deviceAttributes < answered.requests;
+}
+
+void GiveUpTerminalAnswers() { answered.givenUp = true; }
 
 void TakeTerminalAnswers(host::TerminalAnswers& answers) {
   if (!answers.fresh) return;

@@ -1,6 +1,6 @@
 // How the screen's colours reach the terminal: chosen from what the environment and the
 // terminfo entry say, from the override KESTRO_COLORS, and from what the terminal says of
-// itself when it is asked after the first frame.
+// itself when it is asked before the first frame.
 #pragma once
 
 #include "console/render.h"
@@ -11,10 +11,19 @@ namespace console {
 // The colour mode from everything known so far (monochrome where the screen is).
 ColourMode ChooseColourMode();
 
-// Once per run, after the first frame has gone out: an xterm-like terminal whose entry names
-// fewer than 256 colours is asked for its colours (XTGETTCAP Co and RGB, and DECRQSS of SGR
-// after a direct colour was set). Nothing waits for the answers.
-void AskTerminalColours();
+// Once per run, before the first frame: an xterm-like terminal whose entry names fewer than 256
+// colours is asked for its colours (XTGETTCAP Co and RGB, and DECRQSS of SGR after a direct
+// colour was set), and then for its primary device attributes, whose answer comes after every
+// other answer. The questions go out at once, in a write of their own. True when they were sent.
+bool AskTerminalColours();
+
+// Whether questions went out whose answers may still come: fewer device attributes answers have
+// arrived than were asked for, and no wait has given up on them.
+bool TerminalAnswersOutstanding(const host::TerminalAnswers& answers);
+
+// A wait for the answers ran out: they count as unanswered, and nothing waits for them again
+// (they are still taken when they come).
+void GiveUpTerminalAnswers();
 
 // Answers that arrived: the screen goes over to the better colours, the cells sent again in
 // place. The answers' fresh flag is cleared.

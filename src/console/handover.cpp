@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/render.h"
 #include "host/files.h"
@@ -37,6 +38,7 @@ void SetEndNote(const char* line) {
 }
 
 host::ChildStatus RunChild(const char* path, char* const* argv) {
+  SettleTerminalAnswers();
   SuspendMouse();
   PrepareTerminalForChild();
   host::SuspendModes();
@@ -55,7 +57,10 @@ host::ChildStatus RunChild(const char* path, char* const* argv) {
 }
 
 void CloseAndExit(int exitCode) {
-  if (!host::TerminalLost()) Flush();
+  if (!host::TerminalLost()) {
+    SettleTerminalAnswers();
+    Flush();
+  }
   host::RestoreTerminal();
   WriteEndNote();
   std::exit(exitCode);

@@ -20,6 +20,12 @@ namespace console {
 namespace {
 
 constexpr std::size_t kQueueCapacity = 64;
+// How long the first frame waits for the answers to the colour questions: a terminal that
+// answers does so within a few milliseconds, one that does not costs no more than this.
+constexpr std::chrono::milliseconds kFirstAnswersWait{100};
+// How long a handover to a tool or the end waits for answers still to come, so that none of
+// them reaches the tool or the shell.
+constexpr std::chrono::milliseconds kLastAnswersWait{300};
 
 struct InputQueue {
   host::KeyDecoder decoder;
@@ -137,17 +143,31 @@ bool HasKeyQueued() {
 
 bool AnyEventQueued() { return input.count > 0; }
 
+// Reads input until the terminal has answered every question asked of it or the time is up;
+// keys typed meanwhile stay queued, the answers are taken as they come. False at the time limit.
+bool WaitForAnswers(std::chrono::milliseconds limit) {
+  const host::Clock::time_point deadline = source.now() + limit;
+  for (;;) {
+    ReadAvailable();
+    if (!TerminalAnswersOutstanding(input.decoder.answers)) return true;
+    if (source.now() >= deadline) return false;
+    source.waitForInput(MillisecondsUntil(deadline));
+  }
+}
+
 // Waits until ready() holds or the deadline passes; no deadline when hasDeadline is false.
 bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadline) {
+  // The terminal itself is asked for its colours once, before the first frame, and the frame
+  // waits a moment for the answers so that it goes out once, in the colours they gave. Answers
+  // that come later are taken whenever they come.
+  if (source.readAvailable == kTerminalInput.readAvailable && AskTerminalColours()) {
+    WaitForAnswers(kFirstAnswersWait);
+  }
   for (;;) {
     ServiceSignals();
     ReadAvailable();
     if (ready()) return true;
     if (hasDeadline && source.now() >= deadline) return false;
-    // The terminal itself is asked for its colours once, right after the first frame and in the
-    // same write; the answers arrive as input and are taken whenever they come, nothing waits
-    // for them.
-    if (source.readAvailable == kTerminalInput.readAvailable) AskTerminalColours();
     Flush();
     // The locale is read once the first frame is out; another encoding than its name promised
     // sends the screen again before the wait.
@@ -177,6 +197,11 @@ void NoteMouse(const host::InputEvent& event) {
 }  // namespace
 
 InputSource TerminalInput() { return kTerminalInput; }
+
+void SettleTerminalAnswers() {
+  if (!TerminalAnswersOutstanding(input.decoder.answers)) return;
+  if (!WaitForAnswers(kLastAnswersWait)) GiveUpTerminalAnswers();
+}
 
 void SetInputSource(const InputSource& newSource) {
   source = newSource;

@@ -18,6 +18,12 @@ void DelayTicks(int ticks);
 // the pickers set it, the front end reads it to decide where to go next.
 bool EscPressed();
 
+// Before the terminal goes to a tool or back to the shell: waits (a fraction of a second at
+// most) until the terminal has answered every question asked of it, and takes the answers, so
+// that none of them reaches the tool or the shell. Keys typed meanwhile stay queued. A wait that
+// runs out counts the answers as never coming.
+void SettleTerminalAnswers();
+
 bool NextEventIsKey();
 // Takes a queued mouse report off the queue, updating the button state; false when the next
 // event is not a mouse report.

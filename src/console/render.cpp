@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "console/render_cells.h"
 #include "console/render_cursor.h"
@@ -144,8 +145,7 @@ void SetColourMode(ColourMode mode) {
 }
 
 void RenderQuestions(const char* bytes) {
-  ComposeChanges();
-  renderer.out += bytes;
+  host::WriteOutput(bytes, std::strlen(bytes));
   renderer.pen.known = false;
 }
 

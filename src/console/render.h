@@ -11,8 +11,8 @@ namespace console {
 enum class ColourMode { palette16, indexed256, direct, monochrome };
 // A change sends the cells the terminal shows again, in place, in the new mode.
 void SetColourMode(ColourMode mode);
-// Queues bytes that ask the terminal something, in order with the cells; the pen counts as
-// unknown afterwards, since questions may set attributes.
+// Sends bytes that ask the terminal something at once, in a write of their own ahead of
+// whatever is queued; the pen counts as unknown afterwards, since questions may set attributes.
 void RenderQuestions(const char* bytes);
 
 // Sizes the renderer's record for a new grid; every cell counts as unknown.

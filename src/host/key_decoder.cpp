@@ -1,6 +1,6 @@
 // The key decoder's state machine: single bytes, ESC and the 8-bit introducers, CSI and SS3 by
-// the ECMA-48 grammar, strings dropped as they come, long sequences skipped to their final byte,
-// and the lone-ESC quiet that settles whatever is left unfinished.
+// the ECMA-48 grammar, strings dropped as they come up to their terminator, long sequences
+// skipped to their final byte, and the quiets that settle a lone ESC and an unfinished sequence.
 
 #include "host/key_decoder.h"
 
@@ -51,8 +51,8 @@ Step LongSequence(std::size_t length, unsigned char lowest) {
   return step;
 }
 
-// A sequence whose bytes run to the end of the buffer: still incomplete while it is short, a
-// long sequence to skip once it has reached kLongSequence bytes.
+// A sequence whose bytes run to the end of the buffer, with no final byte yet: still incomplete
+// while it is short, a long sequence to skip once it has kLongSequence bytes.
 Step Unfinished(std::size_t n, unsigned char lowest) {
   return n >= kLongSequence ? LongSequence(n, lowest) : Incomplete(n);
 }
@@ -71,7 +71,7 @@ Step ScanCsi(const unsigned char* p, std::size_t n, std::size_t start) {
   while (i < n && (IsIntermediateByte(p[i]) || IsParameterByte(p[i]))) ++i;
   if (i >= n) return Unfinished(n, kCsiContinues);
   if (!IsFinalByte(p[i])) return Nothing(i);
-  if (i >= kLongSequence) return Nothing(i + 1);
+  if (i + 1 >= kLongSequence) return Nothing(i + 1);
   const std::string_view parameters(reinterpret_cast<const char*>(p + start),
                                     parametersEnd - start);
   return DecodeCsi(parameters, i > parametersEnd, p[i], i + 1);
@@ -84,7 +84,7 @@ Step ScanSs3(const unsigned char* p, std::size_t n, std::size_t start) {
   while (i < n && IsParameterByte(p[i])) ++i;
   if (i >= n) return Unfinished(n, kSs3Continues);
   if (!IsFinalByte(p[i])) return Nothing(i);
-  if (i >= kLongSequence) return Nothing(i + 1);
+  if (i + 1 >= kLongSequence) return Nothing(i + 1);
   const char sequence[] = {'O', static_cast<char>(p[i])};
   return LookUpSequence(std::string_view(sequence, sizeof sequence), i + 1);
 }
@@ -151,6 +151,22 @@ Step ScanOne(const unsigned char* p, std::size_t n, bool afterCr) {
   if (b == kLfByte && afterCr) return Nothing(1);  // CR LF is one Enter
   const std::uint16_t key = kByteKeys[b];
   return key == 0 ? Nothing(1) : KeyStep(1, key);
+}
+
+// The front of the buffer is a CSI that has begun (ESC [, the 8-bit CSI raw or in UTF-8): it
+// waits for its final byte longer than a lone ESC waits.
+bool CsiBegun(const unsigned char* p, std::size_t n) {
+  if (n >= 2 && p[0] == kEscByte && p[1] == '[') return true;
+  if (p[0] == 0x9B) return true;
+  return n >= 2 && p[0] == kC1Utf8Lead && p[1] == 0x9B;
+}
+
+// How long the unfinished front of the buffer waits for the rest after its last byte.
+std::chrono::milliseconds QuietFor(const KeyDecoder& decoder) {
+  if (decoder.skipLowest != 0 || CsiBegun(decoder.bytes, decoder.length)) {
+    return kUnfinishedSequenceTimeout;
+  }
+  return kLoneEscTimeout;
 }
 
 bool IsCrStep(const unsigned char* p, const Step& step) {
@@ -224,6 +240,7 @@ void EndString(KeyDecoder& decoder, bool terminated) {
 
 void EnterString(KeyDecoder& decoder, const StepString& string) {
   decoder.inString = true;
+  decoder.stringBodySeen = false;
   decoder.stringEndsAtBel = string.endsAtBel;
   decoder.stringEndsAtRawSt = string.endsAtRawSt;
   decoder.keepingString = string.kept;
@@ -238,6 +255,7 @@ bool DropOpenPart(KeyDecoder& decoder) {
     const StringScan scan = ScanString(decoder.bytes, decoder.length, decoder);
     KeepStringBytes(decoder, scan.body);
     DropFront(decoder, scan.length);
+    if (scan.length > 0) decoder.stringBodySeen = true;
     if (!scan.ended) return true;
     EndString(decoder, scan.terminated);
     decoder.lastWasCr = false;
@@ -267,19 +285,27 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
   for (;;) {
     if (DropOpenPart(decoder)) {
-      if (now < decoder.lastByteTime + kLoneEscTimeout) return false;
-      // A string or sequence that never ends must not swallow the keys after it: after the
-      // same quiet as a lone ESC's it is given up, with the ESC or C2 it may hold.
+      if (decoder.inString) {
+        // A string ends only at its terminator, however long the pause inside it: what comes
+        // after a pause is still the string's, never keys. Only an introducer that nothing
+        // followed within the lone ESC's quiet is given up, as the Alt key it was; an ESC after
+        // it is decoded again.
+        if (decoder.stringBodySeen || now < decoder.lastByteTime + kLoneEscTimeout) return false;
+        decoder.inString = false;
+        decoder.keepingString = false;
+        continue;
+      }
+      // A long sequence that never ends must not swallow the keys after it: after the quiet of
+      // an unfinished sequence it is given up.
+      if (now < decoder.lastByteTime + kUnfinishedSequenceTimeout) return false;
       decoder.length = 0;
-      decoder.inString = false;
-      decoder.keepingString = false;
       decoder.skipLowest = 0;
       return false;
     }
     if (decoder.length == 0) return false;
     const Step step = ScanOne(decoder.bytes, decoder.length, decoder.lastWasCr);
     if (step.kind == StepKind::incomplete) {
-      if (now < decoder.lastByteTime + kLoneEscTimeout) return false;
+      if (now < decoder.lastByteTime + QuietFor(decoder)) return false;
       // Nothing more came in time: the fragment reaches the end of the buffer and is settled.
       const bool loneEsc = decoder.length == 1 && decoder.bytes[0] == kEscByte;
       decoder.length = 0;
@@ -294,6 +320,7 @@ bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
     decoder.lastWasCr = wasCr;
     if (step.kind == StepKind::stringStart) EnterString(decoder, step.string);
     if (step.kind == StepKind::longSequence) decoder.skipLowest = step.skipLowest;
+    if (step.kind == StepKind::deviceAttributes) ++decoder.answers.deviceAttributes;
     if (step.kind == StepKind::event) {
       event = step.event;
       return true;
@@ -308,8 +335,13 @@ bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline) {
   InputEvent event;
   while (NextInput(rest, rest.lastByteTime, event)) {
   }
-  if (rest.length == 0 && !rest.inString && rest.skipLowest == 0) return false;
-  deadline = decoder.lastByteTime + kLoneEscTimeout;
+  if (rest.inString) {
+    if (rest.stringBodySeen) return false;
+    deadline = decoder.lastByteTime + kLoneEscTimeout;
+    return true;
+  }
+  if (rest.length == 0 && rest.skipLowest == 0) return false;
+  deadline = decoder.lastByteTime + QuietFor(rest);
   return true;
 }
 

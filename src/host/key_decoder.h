@@ -13,6 +13,10 @@ namespace host {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the ESC key.
 constexpr std::chrono::milliseconds kLoneEscTimeout{30};
+// How long a control sequence that has begun (CSI and what follows it) waits for its final
+// byte: far past the lone ESC's quiet, since a terminal's answer or mouse report may be split
+// by a pause on a slow link. After it the sequence is dropped whole, never typed.
+constexpr std::chrono::milliseconds kUnfinishedSequenceTimeout{1000};
 
 // PC scan codes x 256 of the extended keys.
 enum KeyCode : std::uint16_t {
@@ -48,9 +52,9 @@ struct InputEvent {
 };
 
 constexpr std::size_t kDecoderCapacity = 512;
-// A control sequence that reaches this many bytes before its final byte is no key or mouse
-// report (the longest of those is about 20 bytes): the rest of it is skipped as it comes,
-// whatever its length, and it gives nothing.
+// A control sequence of this many bytes or more, from its ESC (or 8-bit introducer) to its final
+// byte, is no key or mouse report (the longest of those is about 20 bytes): the rest of it is
+// skipped as it comes, whatever its length, and it gives nothing.
 constexpr std::size_t kLongSequence = 64;
 // How much of a device control string's body is kept for the terminal's answers.
 constexpr std::size_t kKeptStringCapacity = 96;
@@ -61,9 +65,13 @@ struct KeyDecoder {
   Clock::time_point lastByteTime{};
   bool lastWasCr = false;  // a LF right after a CR is the same Enter
   // Inside an OSC, DCS, APC, PM or SOS string: its bytes are dropped as they come, however
-  // long it is, up to its terminator (BEL too for an OSC; the byte 0x9C too for one opened by
-  // an 8-bit introducer) or a quiet of kLoneEscTimeout.
+  // long it is and however long the pauses inside it, up to its terminator (BEL too for an OSC;
+  // the byte 0x9C too for one opened by an 8-bit introducer), or an ESC that starts something
+  // else.
   bool inString = false;
+  // Whether a byte of the string's body has come: an introducer with nothing after it for the
+  // lone ESC's quiet was a key typed with Alt (Alt-X is ESC X), no string, and is given up.
+  bool stringBodySeen = false;
   bool stringEndsAtBel = false;
   bool stringEndsAtRawSt = false;
   // A device control string's body, kept up to kKeptStringCapacity bytes (beyond it, it is no
@@ -88,9 +96,10 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 // only the start of a sequence that may still complete (see PendingDeadline).
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event);
 
-// When the buffer holds an incomplete sequence or the decoder is inside a string or a long
-// sequence: true, and the time at which it will be settled (a lone ESC becomes the ESC key, any
-// other fragment, unfinished string or long sequence is dropped).
+// When the buffer holds an incomplete sequence or the decoder is inside a long sequence: true,
+// and the time at which it will be settled (a lone ESC becomes the ESC key, any other fragment
+// or long sequence is dropped, a string's introducer with nothing after it is given up). A
+// string whose body has begun waits for its terminator and has no such time.
 bool PendingDeadline(const KeyDecoder& decoder, Clock::time_point& deadline);
 
 }  // namespace host

@@ -16,7 +16,8 @@ enum class StepKind {
   nothing,      // bytes that give no key, dropped
   incomplete,   // the start of a sequence that may still complete
   stringStart,  // the introducer of an OSC, DCS, APC, PM or SOS string
-  longSequence  // a control sequence that has grown past any key's: the rest is skipped
+  longSequence,  // a control sequence that has grown past any key's: the rest is skipped
+  deviceAttributes  // the terminal's answer to a primary device attributes request
 };
 
 // How a string or a long sequence goes on after the step.

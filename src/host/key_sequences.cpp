@@ -127,6 +127,11 @@ Step ScanLinuxFunctionKey(const unsigned char* p, std::size_t n, std::size_t sta
 Step DecodeCsi(std::string_view parameters, bool hasIntermediates, unsigned char finalByte,
                std::size_t length) {
   if (hasIntermediates) return Nothing(length);
+  // The primary device attributes answer (CSI ? ... c): the terminal has answered every
+  // question sent before the one that asked for it.
+  if (!parameters.empty() && parameters[0] == '?' && finalByte == 'c') {
+    return {StepKind::deviceAttributes, length, {}, {}, 0};
+  }
   // Terminal replies share final bytes with keys. A cursor position report (CSI row;col R)
   // cannot be told from xterm's modified F3 (CSI 1;<m>R), so an R with parameters is always
   // taken as the reply; rxvt's Shift-arrows (CSI a-d) never carry parameters, and with them a
@@ -186,7 +191,8 @@ Step BrokenCharacter(const unsigned char* p, std::size_t n, std::size_t at, std:
 
 }  // namespace
 
-// A character typed as UTF-8 gives its code page 437 byte, or nothing where it has none.
+// A character typed as UTF-8 gives its code page 437 byte, or nothing where it has none or
+// where that byte is a control code's.
 // Invalid bytes are dropped up to the first byte that does not fit.
 Step ScanUtf8(const unsigned char* p, std::size_t n) {
   const Utf8Lead lead = LeadOf(p[0]);
@@ -200,7 +206,9 @@ Step ScanUtf8(const unsigned char* p, std::size_t n) {
     c = (c << 6) | (p[i] & 0x3F);
   }
   const int byte = UnicodeToCp437(c);
-  if (byte < 0) return Nothing(lead.length);
+  // The glyphs code page 437 shows for the control codes (a note for CR, an arrow for ESC, the
+  // house for DEL) are characters typed, never the controls: they give no key.
+  if (byte < 0x20 || byte == 0x7F) return Nothing(lead.length);
   return KeyStep(lead.length, static_cast<std::uint16_t>(byte));
 }
 

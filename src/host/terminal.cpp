@@ -248,8 +248,11 @@ void SetRawInput(bool on) {
 bool StartTerminal() {
   if (!isatty(kInputFd) || tcgetattr(kInputFd, &savedSettings) < 0) return false;
   rawSettings = savedSettings;
-  // Raw-like input, but ISIG stays so that Ctrl-C still breaks, and output processing stays.
+  // Raw-like input, but ISIG stays so that Ctrl-C still breaks, and output processing stays
+  // except the line end's conversion: the screen sends CR LF itself, and a LF of its own never
+  // needs the CR, so each line end reaches the terminal once. A tool gets the conversion back.
   rawSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  rawSettings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   rawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   rawSettings.c_cc[VMIN] = 1;
   rawSettings.c_cc[VTIME] = 0;

@@ -11,6 +11,9 @@ struct TerminalAnswers {
   bool colours256 = false;    // Co answered with 256 or more
   bool directColour = false;  // RGB answered, or the SGR state held the direct colour that was set
   bool fresh = false;         // more colours answered since the reader last looked (it clears it)
+  // Primary device attributes answers received: each one closes the answers to every question
+  // sent before its request.
+  unsigned deviceAttributes = 0;
 };
 
 // The body of a device control string (the bytes between the introducer and the terminator):

@@ -1,6 +1,8 @@
 // The terminal asked for its colours: an xterm entry names 8 colours, but the terminal may show
-// 256 or direct colour and say so. Answers upgrade the screen in place, a terminal that says
-// nothing keeps 16 colours without any wait, and no answer ever shows or acts as a key.
+// 256 or direct colour and say so. The questions go out before the first frame, with a device
+// attributes request after them; a terminal that answers gets its first frame once, in the
+// colours it named, one that says nothing gets 16 colours after a short bound, and no answer ever
+// shows or acts as a key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,7 @@ using e2e::Session;
 constexpr const char* kAskCo = "\x1bP+q436f\x1b\\";
 constexpr const char* kAskRgb = "\x1bP+q524742\x1b\\";
 constexpr const char* kAskSgr = "\x1b[48:2:1:2:3m\x1bP$qm\x1b\\";
+constexpr const char* kAskAttributes = "\x1b[c";
 // The highlighted first item of the menu bar, yellow on brown, as each mode sends it.
 constexpr const char* kHighlightDirect = "38;2;255;255;85;48;2;170;85;0m";
 constexpr const char* kHighlight256 = "38;5;227;48;5;130m";
@@ -22,26 +25,32 @@ constexpr const char* kHighlight256 = "38;5;227;48;5;130m";
 struct Kestro : e2e::Package {
   Session session;
 
-  void Start(bool answersStatus, const std::string& term = "xterm") {
+  e2e::RunOptions XtermOptions(bool answersStatus, const std::string& term = "xterm") {
     AddStandardTools();
     dir.Write("NOTES.TXT", "notes\r\n");
     dir.Write("MENU.SLT", "script\r\n");
     e2e::RunOptions options = Options();
     options.env.push_back({"TERM", term});
     options.answersStatusQuestions = answersStatus;
+    return options;
+  }
+  void Start(bool answersStatus, const std::string& term = "xterm") {
+    StartWith(XtermOptions(answersStatus, term));
+  }
+  void StartWith(const e2e::RunOptions& options) {
     ASSERT_TRUE(session.Start(options)) << session.LastError();
     ASSERT_TRUE(e2e::WaitMainScreen(session));
   }
-  bool HighlightIsDirect() const {
-    const e2e::CellInfo item = session.Cell(e2e::kFirstItemColumn, e2e::kBarRow);
+  bool HighlightIsDirect(int column = e2e::kFirstItemColumn) const {
+    const e2e::CellInfo item = session.Cell(column, e2e::kBarRow);
     return item.fgRgb && item.bgRgb && item.fg == 14 && item.bg == 6;
   }
-  bool HighlightIs256() const {
-    const e2e::CellInfo item = session.Cell(e2e::kFirstItemColumn, e2e::kBarRow);
+  bool HighlightIs256(int column = e2e::kFirstItemColumn) const {
+    const e2e::CellInfo item = session.Cell(column, e2e::kBarRow);
     return item.fgIndex == 227 && item.bgIndex == 130;
   }
-  bool HighlightIs16() const {
-    const e2e::CellInfo item = session.Cell(e2e::kFirstItemColumn, e2e::kBarRow);
+  bool HighlightIs16(int column = e2e::kFirstItemColumn) const {
+    const e2e::CellInfo item = session.Cell(column, e2e::kBarRow);
     return item.fgIndex == 11 && item.bgIndex == 3;
   }
 };
@@ -49,36 +58,48 @@ struct Kestro : e2e::Package {
 // Nothing of an answer shows anywhere on the screen.
 void ExpectNoAnswerShown(const Session& session) {
   const std::string screen = session.ScreenText();
-  for (const char* piece : {"+r", "$r", "436", "5247", "48:2"}) {
+  for (const char* piece : {"+r", "$r", "436", "5247", "48:2", "?1;2"}) {
     EXPECT_EQ(screen.find(piece), std::string::npos) << piece << "\n" << screen;
   }
 }
 
-// The questions go out once, after the first frame: the main screen's title is sent before them.
-void ExpectAskedOnceAfterTheFirstFrame(const Session& session) {
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+// The questions go out once, before the first frame, the device attributes request last; the
+// main screen goes out once after them, with no repaint of it later.
+void ExpectAskedOnceAndOneFrame(Session& session) {
+  ASSERT_TRUE(session.WaitForQuiet(300));
   const std::string& sent = session.Output();
   const std::size_t question = sent.find(kAskCo);
   ASSERT_NE(question, std::string::npos) << e2e::Printable(sent);
-  EXPECT_LT(sent.find("Kestro helps EDIT"), question);
-  EXPECT_NE(sent.find(kAskRgb), std::string::npos);
-  EXPECT_NE(sent.find(kAskSgr), std::string::npos);
+  const std::size_t rgb = sent.find(kAskRgb);
+  const std::size_t sgr = sent.find(kAskSgr);
+  const std::size_t attributes = sent.find(kAskAttributes);
+  ASSERT_NE(rgb, std::string::npos);
+  ASSERT_NE(sgr, std::string::npos);
+  ASSERT_NE(attributes, std::string::npos);
+  EXPECT_LT(question, rgb);
+  EXPECT_LT(rgb, sgr);
+  EXPECT_LT(sgr, attributes);
+  EXPECT_LT(attributes, sent.find(e2e::kTitle)) << "the first frame went out before the questions";
   EXPECT_EQ(sent.find(kAskCo, question + 1), std::string::npos) << "asked twice";
+  EXPECT_EQ(Count(sent, e2e::kTitle), 1u) << "the main screen was sent again:\n" << e2e::Printable(sent);
 }
 
-// libvterm answers DECRQSS with the direct colour it was given: the screen goes over to the
-// exact VGA colours, cell by cell in place (no clear), and the keys act as before.
-TEST(ColourQuestions, AnAnswerToTheSgrCheckUpgradesToDirectColour) {
+// libvterm answers DECRQSS with the direct colour it was given, and the device attributes request
+// after it: the first frame goes out once, in the exact VGA colours, and the keys act as before.
+TEST(ColourQuestions, AnAnswerToTheSgrCheckGivesTheFirstFrameInDirectColour) {
   Kestro kestro;
   ASSERT_NO_FATAL_FAILURE(kestro.Start(true));
   Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIsDirect(); })) << e2e::Printable(session.Output());
-  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAfterTheFirstFrame(session));
-  const std::string& sent = session.Output();
-  const std::string afterQuestions = sent.substr(sent.find(kAskSgr));
-  EXPECT_EQ(afterQuestions.find("\x1b[2J"), std::string::npos) << "the upgrade cleared the screen";
-  EXPECT_EQ(afterQuestions.find("\x1b[J"), std::string::npos) << "the upgrade cleared the screen";
+  EXPECT_TRUE(kestro.HighlightIsDirect()) << e2e::Printable(session.Output());
+  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAndOneFrame(session));
   // The highlight's SGR in a real xterm with its default palette, TERM=xterm.
-  EXPECT_NE(afterQuestions.find(kHighlightDirect), std::string::npos) << e2e::Printable(afterQuestions);
+  EXPECT_NE(session.Output().find(kHighlightDirect), std::string::npos) << e2e::Printable(session.Output());
   EXPECT_TRUE(e2e::MainScreenShown(session));
   ExpectNoAnswerShown(session);
   session.SendKey(Key::Right);
@@ -97,20 +118,20 @@ struct XtgettcapCase {
 class Xtgettcap : public testing::TestWithParam<XtgettcapCase> {};
 
 // A terminal that answers XTGETTCAP (kitty, foot, WezTerm) and not DECRQSS: its Co gives 256
-// colours, its RGB direct colour.
-TEST_P(Xtgettcap, AnswerUpgradesTheColours) {
+// colours, its RGB direct colour, from the first frame on.
+TEST_P(Xtgettcap, AnswerGivesTheFirstFrameItsColours) {
   Kestro kestro;
-  ASSERT_NO_FATAL_FAILURE(kestro.Start(false));
+  e2e::RunOptions options = kestro.XtermOptions(false);
+  options.scriptedAnswers = {{kAskRgb, {GetParam().answer}, 0}};
+  ASSERT_NO_FATAL_FAILURE(kestro.StartWith(options));
   Session& session = kestro.session;
-  ASSERT_TRUE(session.WaitFor([&] { return session.Output().find(kAskCo) != std::string::npos; }));
-  EXPECT_TRUE(kestro.HighlightIs16());
-  session.SendBytes(GetParam().answer);
   if (GetParam().direct) {
-    ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIsDirect(); })) << e2e::Printable(session.Output());
+    EXPECT_TRUE(kestro.HighlightIsDirect()) << e2e::Printable(session.Output());
   } else {
-    ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIs256(); })) << e2e::Printable(session.Output());
+    EXPECT_TRUE(kestro.HighlightIs256()) << e2e::Printable(session.Output());
     EXPECT_NE(session.Output().find(kHighlight256), std::string::npos);
   }
+  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAndOneFrame(session));
   EXPECT_TRUE(e2e::MainScreenShown(session));
   ExpectNoAnswerShown(session);
   e2e::ExitFromMainScreen(session);
@@ -125,13 +146,34 @@ const XtgettcapCase kXtgettcapCases[] = {
 INSTANTIATE_TEST_SUITE_P(ColourQuestions, Xtgettcap, testing::ValuesIn(kXtgettcapCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A terminal that answers nothing (VTE, say): 16 colours, the first frame and the keys come as
-// without the questions, and a key typed at once acts at once.
-TEST(ColourQuestions, NoAnswerKeepsSixteenColoursAndAddsNoWait) {
+// The answers split across reads, with a key typed among them: the first frame still goes out
+// once in the colours they gave, the key acts, and nothing of the answers is a key.
+TEST(ColourQuestions, AnswersSplitAndMixedWithKeys) {
+  Kestro kestro;
+  e2e::RunOptions options = kestro.XtermOptions(false);
+  options.scriptedAnswers = {
+      {kAskRgb, {"\x1bP1+r43", "6F=3235", "36\x1b", "\\", e2e::KeySequence(Key::Right), "\x1bP0+r5247",
+                 "42\x1b\\"}, 5}};
+  Session& session = kestro.session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIs256(11); }, e2e::kLongWaitMs))
+      << session.ScreenText() << e2e::Printable(session.Output());
+  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAndOneFrame(session));
+  EXPECT_NE(session.Cell(e2e::kFirstItemColumn, e2e::kBarRow).bg, e2e::kHighlightBg);
+  ExpectNoAnswerShown(session);
+  session.SendKey(Key::Left);
+  ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIs256(); }));
+  e2e::ExitFromMainScreen(session);
+}
+
+// A terminal that answers the device attributes request alone (VTE, say): 16 colours at once,
+// the screen sent once.
+TEST(ColourQuestions, OnlyTheDeviceAttributesAnswerKeepsSixteenColours) {
   Kestro kestro;
   ASSERT_NO_FATAL_FAILURE(kestro.Start(false));
   Session& session = kestro.session;
-  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAfterTheFirstFrame(session));
+  EXPECT_TRUE(kestro.HighlightIs16());
+  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAndOneFrame(session));
   session.SendKey(Key::Right);
   ASSERT_TRUE(session.WaitFor([&] { return session.Cell(11, e2e::kBarRow).bg == 6; }, 1000)) << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet(300));
@@ -141,6 +183,44 @@ TEST(ColourQuestions, NoAnswerKeepsSixteenColoursAndAddsNoWait) {
   session.SendKey(Key::Esc);
   ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   session.SendText("a");
+  e2e::ExitFromMainScreen(session);
+}
+
+// A terminal that answers nothing at all: 16 colours once the short bound is over, and a key
+// typed while the first frame waits acts on it.
+TEST(ColourQuestions, NoAnswerGivesSixteenColoursAfterTheBoundAndKeysAct) {
+  Kestro kestro;
+  e2e::RunOptions options = kestro.XtermOptions(false);
+  options.answersDeviceAttributes = false;
+  Session& session = kestro.session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return session.Output().find(kAskAttributes) != std::string::npos; },
+                              e2e::kLongWaitMs));
+  session.SendKey(Key::Right);
+  ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIs16(11); }, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAndOneFrame(session));
+  EXPECT_NE(session.Cell(e2e::kFirstItemColumn, e2e::kBarRow).bg, e2e::kHighlightBg);
+  session.SendKey(Key::Left);
+  ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIs16(); }));
+  e2e::ExitFromMainScreen(session);
+}
+
+// Answers that come after the bound (a slow link): the first frame in 16 colours, then the
+// screen goes over to the colours they gave, in place.
+TEST(ColourQuestions, AnswersAfterTheBoundUpgradeInPlace) {
+  Kestro kestro;
+  e2e::RunOptions options = kestro.XtermOptions(true);
+  options.answerDelayMs = 400;
+  ASSERT_NO_FATAL_FAILURE(kestro.StartWith(options));
+  Session& session = kestro.session;
+  ASSERT_TRUE(session.WaitFor([&] { return kestro.HighlightIsDirect(); })) << e2e::Printable(session.Output());
+  const std::string& sent = session.Output();
+  const std::size_t upgrade = sent.find(kHighlightDirect);
+  ASSERT_NE(upgrade, std::string::npos);
+  EXPECT_LT(sent.find(e2e::kTitle), upgrade) << "the first frame waited for the late answers";
+  EXPECT_EQ(sent.find("\x1b[2J", sent.find(e2e::kTitle)), std::string::npos) << "the upgrade cleared the screen";
+  EXPECT_TRUE(e2e::MainScreenShown(session));
+  ExpectNoAnswerShown(session);
   e2e::ExitFromMainScreen(session);
 }
 

@@ -1,6 +1,6 @@
 // A change of colour mode after the screen was drawn, as when the terminal answers the colour
 // questions: the cells the terminal shows go out again in place, in the new mode, and nothing
-// else; the questions go out in order with the cells and leave the pen unknown.
+// else; the questions go out at once, ahead of the cells, and leave the pen unknown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,19 +69,20 @@ TEST_F(ColourUpgrade, CellsTheTerminalDoesNotShowStayUnpainted) {
   EXPECT_EQ(Count(sent, "Y"), 0u) << sent;
 }
 
-TEST_F(ColourUpgrade, QuestionsGoOutInOrderAndThePenIsSetAfresh) {
+// The questions go out at once, in a write of their own ahead of the cells still to be sent;
+// the pen counts as unknown after them.
+TEST_F(ColourUpgrade, QuestionsGoOutAtOnceAndThePenIsSetAfresh) {
   console::PutCell(1, 2, 'A', console::MakeAttribute(console::kYellow, console::kBrown));
   console::RenderQuestions("<question>");
+  EXPECT_EQ(sent, "<question>");
   console::PutCell(2, 2, 'B', console::MakeAttribute(console::kYellow, console::kBrown));
   console::Flush();
   const std::size_t a = sent.find('A');
-  const std::size_t question = sent.find("<question>");
   const std::size_t b = sent.find('B');
   ASSERT_NE(b, std::string::npos) << sent;
-  EXPECT_LT(a, question);
-  EXPECT_LT(question, b);
-  // The same colours as the cell before, but the pen is unknown after the question.
-  EXPECT_NE(sent.find("\x1b[0;93;43mB"), std::string::npos) << sent;
+  EXPECT_LT(a, b);
+  // The same colours as the cell written before the question, but the pen is unknown after it.
+  EXPECT_NE(sent.find("\x1b[0;93;43mA"), std::string::npos) << sent;
 }
 
 }  // namespace

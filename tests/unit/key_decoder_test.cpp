@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cp437.h"
 #include "stretched_replies.h"
 
 namespace {
@@ -271,9 +272,13 @@ std::vector<InputEvent> DecodeInReads(std::string_view bytes, std::size_t piece)
 // of the introducers: each gives nothing, and the key after it still counts.
 std::vector<DecodeCase> LongAndC1Cases() {
   std::vector<DecodeCase> cases = {
-      // Up to kLongSequence bytes before the final byte a sequence is looked up as usual.
-      {"64-byte cursor sequence", StretchedReply("\x1b[", "1;", "1A", 64) + "z",
+      // A sequence shorter than kLongSequence bytes, its final byte counted, is looked up as
+      // usual; one of kLongSequence bytes or more gives nothing.
+      {"63-byte cursor sequence", StretchedReply("\x1b[", "1;", "1A", 63) + "z",
        {Key(host::kKeyUp), Key('z')}},
+      {"64-byte cursor sequence", StretchedReply("\x1b[", "1;", "1A", 64) + "z", {Key('z')}},
+      {"63-byte SS3", StretchedReply("\x1bO", "1", "P", 63) + "z", {Key(host::kKeyF1), Key('z')}},
+      {"64-byte SS3", StretchedReply("\x1bO", "1", "P", 64) + "z", {Key('z')}},
       {"65-byte cursor sequence", StretchedReply("\x1b[", "1;", "1A", 65) + "z", {Key('z')}},
       {"long cursor sequence ending in x", StretchedReply("\x1b[", "1;", "1x", 602) + "z",
        {Key('z')}},
@@ -355,7 +360,8 @@ TEST(KeyDecoder, HundredThousandByteSequenceIsSkipped) {
   EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
 }
 
-// A long sequence that stops coming is given up after the quiet, as a string is.
+// A long sequence that stops coming is given up after the quiet of an unfinished sequence; a
+// pause shorter than that is no end of it.
 TEST(KeyDecoder, UnfinishedLongSequenceIsGivenUpAfterTheTimeout) {
   host::KeyDecoder decoder;
   InputEvent event;
@@ -363,16 +369,16 @@ TEST(KeyDecoder, UnfinishedLongSequenceIsGivenUpAfterTheTimeout) {
   Feed(decoder, StretchedReply("\x1b[", "1;", "1", 300), kStart);
   EXPECT_FALSE(host::NextInput(decoder, kStart, event));
   ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
-  EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
-  Feed(decoder, "1;1", kStart + 20ms);
-  EXPECT_FALSE(host::NextInput(decoder, kStart + 40ms, event));
+  EXPECT_EQ(deadline, kStart + host::kUnfinishedSequenceTimeout);
+  Feed(decoder, "1;1", kStart + 200ms);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 400ms, event));
   ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
-  EXPECT_EQ(deadline, kStart + 20ms + host::kLoneEscTimeout);
+  EXPECT_EQ(deadline, kStart + 200ms + host::kUnfinishedSequenceTimeout);
   EXPECT_FALSE(host::NextInput(decoder, deadline, event));
   EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
   std::vector<InputEvent> events;
-  Feed(decoder, "1A", kStart + 200ms);
-  Drain(decoder, kStart + 200ms, events);
+  Feed(decoder, "1A", kStart + 2s);
+  Drain(decoder, kStart + 2s, events);
   EXPECT_EQ(Describe(events), Describe({Key('1'), Key('A')}));
 }
 
@@ -412,13 +418,13 @@ TEST(KeyDecoder, EachByteMovesTheDeadline) {
   Feed(decoder, "\x1b", kStart);
   EXPECT_FALSE(host::NextInput(decoder, kStart + 10ms, event));
   Feed(decoder, "[", kStart + 20ms);
-  // Later than ESC's own deadline, but the '[' came in time.
+  // Later than ESC's own deadline, but the '[' came in time; the CSI it began waits longer.
   EXPECT_FALSE(host::NextInput(decoder, kStart + 35ms, event));
   ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
-  EXPECT_EQ(deadline, kStart + 20ms + host::kLoneEscTimeout);
+  EXPECT_EQ(deadline, kStart + 20ms + host::kUnfinishedSequenceTimeout);
 
-  Feed(decoder, "A", kStart + 45ms);
-  ASSERT_TRUE(host::NextInput(decoder, kStart + 45ms, event));
+  Feed(decoder, "A", kStart + 145ms);
+  ASSERT_TRUE(host::NextInput(decoder, kStart + 145ms, event));
   EXPECT_EQ(Describe({event}), Describe({Key(host::kKeyUp)}));
   EXPECT_FALSE(host::NextInput(decoder, kStart + 100ms, event));
 }
@@ -428,33 +434,94 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedAtTheDeadline) {
   InputEvent event;
   Clock::time_point deadline;
   Feed(decoder, "\x1b[1;", kStart);
-  EXPECT_FALSE(host::NextInput(decoder, kStart + host::kLoneEscTimeout, event));
+  EXPECT_FALSE(host::NextInput(decoder, kStart + host::kUnfinishedSequenceTimeout - 1ms, event));
+  EXPECT_EQ(decoder.length, 4u);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + host::kUnfinishedSequenceTimeout, event));
   EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
   EXPECT_EQ(decoder.length, 0u);
 }
 
-TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
+// A character typed or pasted whose code page 437 glyph is a control code's (the note of CR, the
+// arrow of ESC, the circles of TAB and LF, the house of DEL) is no control and gives no key; the
+// real control bytes around it still are.
+TEST(KeyDecoder, ControlGlyphsAreNoControls) {
+  for (int byte = 1; byte < 0x80; ++byte) {
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    char glyph[4];
+    const std::size_t length = host::Cp437ToUtf8(static_cast<unsigned char>(byte), glyph);
+    SCOPED_TRACE(byte);
+    const std::string bytes = std::string(glyph, length) + "z\r" + std::string(glyph, length);
+    EXPECT_EQ(Describe(DecodeAtOnce(bytes)), Describe({Key('z'), Key(host::kKeyEnter)}));
+    EXPECT_EQ(Describe(DecodeByteByByte(bytes)), Describe({Key('z'), Key(host::kKeyEnter)}));
+  }
+}
+
+// Answers and reports split by a pause far past the lone ESC's quiet: each part after the pause
+// is still the answer's, none of it a key, and the key after it counts.
+TEST(KeyDecoder, AnswerSplitByAPauseGivesNoKey) {
   struct Case {
-    const char* bytes;
-    bool pending;
+    const char* name;
+    std::string first;
+    const char* rest;
+    std::vector<InputEvent> expected;
   };
   const Case cases[] = {
-      {"", false},         {"a", false},        {"\x1b[A", false}, {"a\x1b", true},
-      {"\x1b[", true},     {"\x1bO", true},     {"\x1b[[", true},  {"\x1b[M !", true},
-      {"\x1b[<0;1", true}, {"\xE2\x94", true},  {"\xE2z", false},
-      {"\x1b]11;", true},   {"\x1b]", true},     {"\x1bPx\x1b", true},
-      {"\x1b]0;t\a", false}, {"\x1b_x\x1b\\", false}, {"\x1b^x\x1bz", false},
-      {"\x9b", true},     {"\x9b" "1;", true}, {"\xc2", true},   {"\xc2\x9b", true},
-      {"\x9d" "1", true},  {"\x9dx\x9c", false}, {"\x1b]x\xc2", true}, {"\x9b" "A", false},
+      {"XTGETTCAP answer", "\x1bP1+r436F", "=323536\x1b\\z", {Key('z')}},
+      {"DECRQSS answer before its ST", "\x1bP1$r0;48:2::1:2:3m\x1b", "\\z", {Key('z')}},
+      {"OSC colour report", "\x1b]11;rgb:00", "00/0000/0000\az", {Key('z')}},
+      {"OSC after its first byte", "\x1b]1", "0;rgb:ffff/ffff/ffff\x1b\\z", {Key('z')}},
+      {"8-bit APC", "\x9f" "G", "i=1\x9cz", {Key('z')}},
+      {"SGR mouse report", "\x1b[<0;1", "2;5M", {Press(0, 12, 5)}},
+      {"SGR mouse report after CSI", "\x1b[", "<0;12;5Mz", {Press(0, 12, 5), Key('z')}},
+      {"device attributes answer", "\x1b[?6", "4;1;2c3", {Key('3')}},
+      {"cursor position report", "\x1b[24;", "80Rz", {Key('z')}},
+      {"long sequence", StretchedReply("\x1b[", "1;", "", 100), "1;1Az", {Key('z')}},
+  };
+  for (const Case& c : cases) {
+    for (const auto pause : {100ms, 900ms}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(pause.count()) + " ms");
+      host::KeyDecoder decoder;
+      std::vector<InputEvent> events;
+      Feed(decoder, c.first, kStart);
+      Drain(decoder, kStart, events);
+      Drain(decoder, kStart + pause, events);
+      Feed(decoder, c.rest, kStart + pause);
+      Drain(decoder, kStart + pause, events);
+      Drain(decoder, kStart + pause + host::kUnfinishedSequenceTimeout, events);
+      EXPECT_EQ(Describe(events), Describe(c.expected));
+    }
+  }
+}
+
+// A lone ESC and the fragments of a key or a character settle after the lone ESC's quiet, a CSI
+// that has begun after the longer one; a string waits for its terminator and has no deadline.
+TEST(KeyDecoder, PendingDeadlineOnlyForAnUnfinishedSequence) {
+  enum Pending { none, loneEsc, csi };
+  struct Case {
+    const char* bytes;
+    Pending pending;
+  };
+  const Case cases[] = {
+      {"", none},          {"a", none},          {"\x1b[A", none}, {"a\x1b", loneEsc},
+      {"\x1b[", csi},      {"\x1bO", loneEsc},   {"\x1b[[", csi},  {"\x1b[M !", csi},
+      {"\x1b[<0;1", csi},  {"\xE2\x94", loneEsc}, {"\xE2z", none},
+      {"\x1b]11;", none},   {"\x1b]", loneEsc},   {"\x1bPx\x1b", none},
+      {"\x1bX", loneEsc},   {"\x1bP\x1b", loneEsc}, {"\x9d", loneEsc},
+      {"\x1b]0;t\a", none}, {"\x1b_x\x1b\\", none}, {"\x1b^x\x1bz", none},
+      {"\x9b", csi},       {"\x9b" "1;", csi},   {"\xc2", loneEsc}, {"\xc2\x9b", csi},
+      {"\x9d" "1", none},   {"\x9dx\x9c", none},  {"\x1b]x\xc2", none}, {"\x9b" "A", none},
+      {"\x1b]0;t\a\x1b[1", csi}, {"\x1bPx\x1b[", csi},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     host::KeyDecoder decoder;
     Feed(decoder, c.bytes, kStart);
     Clock::time_point deadline;
-    EXPECT_EQ(host::PendingDeadline(decoder, deadline), c.pending);
-    if (c.pending) {
+    EXPECT_EQ(host::PendingDeadline(decoder, deadline), c.pending != none);
+    if (c.pending == loneEsc) {
       EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
+    } else if (c.pending == csi) {
+      EXPECT_EQ(deadline, kStart + host::kUnfinishedSequenceTimeout);
     }
   }
 }
@@ -480,31 +547,77 @@ TEST(KeyDecoder, LongStringIsDroppedPastTheBuffer) {
   EXPECT_FALSE(decoder.inString);
 }
 
-TEST(KeyDecoder, StringThatNeverEndsIsGivenUpAfterTheTimeout) {
+// A string ends at its terminator alone: after any pause the bytes that come are still its own,
+// an ESC at the end of a read may still start its ST, and the keys after the string count.
+TEST(KeyDecoder, StringEndsOnlyAtItsTerminator) {
   host::KeyDecoder decoder;
   InputEvent event;
   Clock::time_point deadline;
   Feed(decoder, "\x1b]11;rgb:00", kStart);
   EXPECT_FALSE(host::NextInput(decoder, kStart, event));
   EXPECT_EQ(decoder.length, 0u);
-  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
-  EXPECT_EQ(deadline, kStart + host::kLoneEscTimeout);
-
-  // Bytes inside the timeout belong to the string and move its deadline.
-  Feed(decoder, "q\x1b", kStart + 20ms);
-  EXPECT_FALSE(host::NextInput(decoder, kStart + 40ms, event));
-  ASSERT_TRUE(host::PendingDeadline(decoder, deadline));
-  EXPECT_EQ(deadline, kStart + 20ms + host::kLoneEscTimeout);
-
-  // After the quiet the string is given up, the ESC it may have ended with too, and the next
-  // keys count again.
-  EXPECT_FALSE(host::NextInput(decoder, deadline, event));
   EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
-  EXPECT_FALSE(decoder.inString);
+
+  Feed(decoder, "q\x1b", kStart + 5s);
+  EXPECT_FALSE(host::NextInput(decoder, kStart + 60s, event));
+  EXPECT_TRUE(decoder.inString);
+  EXPECT_FALSE(host::PendingDeadline(decoder, deadline));
+
   std::vector<InputEvent> events;
-  Feed(decoder, "z\x1b[A", kStart + 200ms);
-  Drain(decoder, kStart + 200ms, events);
+  Feed(decoder, "\\z\x1b[A", kStart + 70s);
+  Drain(decoder, kStart + 70s, events);
+  EXPECT_FALSE(decoder.inString);
   EXPECT_EQ(Describe(events), Describe({Key('z'), Key(host::kKeyUp)}));
+}
+
+// Alt-X, Alt-P, Alt-], Alt-^ and Alt-_ send what opens a string (ESC X and so on): with nothing
+// after the introducer for the lone ESC's quiet it was the key, not a string, and the keys after
+// it count; an ESC typed after it is the ESC key.
+TEST(KeyDecoder, AnIntroducerAloneIsGivenUpAfterTheQuiet) {
+  for (const char* introducer : {"\x1bX", "\x1bP", "\x1b]", "\x1b^", "\x1b_"}) {
+    SCOPED_TRACE(introducer);
+    host::KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    Feed(decoder, introducer, kStart);
+    Drain(decoder, kStart + host::kLoneEscTimeout - 1ms, events);
+    EXPECT_TRUE(decoder.inString);
+    Drain(decoder, kStart + host::kLoneEscTimeout, events);
+    EXPECT_FALSE(decoder.inString);
+    Feed(decoder, "1", kStart + 1s);
+    Drain(decoder, kStart + 1s, events);
+    EXPECT_EQ(Describe(events), Describe({Key('1')}));
+
+    host::KeyDecoder escAfter;
+    events.clear();
+    Feed(escAfter, introducer, kStart);
+    Feed(escAfter, "\x1b", kStart + 10ms);
+    Drain(escAfter, kStart + 10ms + host::kLoneEscTimeout, events);
+    Drain(escAfter, kStart + 10ms + 2 * host::kLoneEscTimeout, events);
+    EXPECT_EQ(Describe(events), Describe({Key(host::kKeyEsc)}));
+  }
+}
+
+// An ESC that starts anything but ST ends the string unfinished, as in the terminal's own
+// parser, and is decoded itself.
+TEST(KeyDecoder, EscapeInsideAStringEndsIt) {
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  Feed(decoder, "\x1bPq", kStart);
+  Drain(decoder, kStart + 10s, events);
+  Feed(decoder, "\x1b[Bz", kStart + 10s);
+  Drain(decoder, kStart + 10s, events);
+  EXPECT_FALSE(decoder.inString);
+  EXPECT_EQ(Describe(events), Describe({Key(host::kKeyDown), Key('z')}));
+}
+
+// Each primary device attributes answer is counted, whatever its parameters, and gives no key.
+TEST(KeyDecoder, DeviceAttributesAnswersAreCounted) {
+  host::KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  Feed(decoder, "\x1b[?1;2ca\x9b?64;1;22c\x1b[?6cb\x1b[>1;2c", kStart);
+  Drain(decoder, kStart, events);
+  EXPECT_EQ(decoder.answers.deviceAttributes, 3u);
+  EXPECT_EQ(Describe(events), Describe({Key('a'), Key('b')}));
 }
 
 TEST(KeyDecoder, FullBufferTakesNoMoreBytes) {

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 
 extern char** environ;
 
@@ -163,6 +164,12 @@ struct Session::State {
   int pushes = 0;
   bool resizing = false;
   bool answersStatusQuestions = true;
+  bool answersDeviceAttributes = true;
+  int answerDelayMs = 0;
+  std::vector<RunOptions::ScriptedAnswer> scriptedAnswers;
+  std::vector<bool> scriptedAnswered;
+  // Answers held back until their time, oldest first.
+  std::deque<std::pair<Clock::time_point, std::string>> heldAnswers;
 
   std::string output;
   std::size_t mark = 0;
@@ -179,6 +186,13 @@ struct Session::State {
   // Waits up to the time for output and reads it; returns the byte count, -1 as above.
   long ReadFor(int milliseconds);
   bool GetCell(int column, int row, VTermScreenCell& cell) const;
+  // An answer for the program at the given time; sent at once when it is due and nothing is held.
+  void Answer(const std::string& bytes, Clock::time_point due);
+  // Sends the held answers whose time has come; gives the milliseconds until the next (-1: none).
+  int SendDueAnswers();
+  // Feeds what the program wrote (already in `output`) to the terminal, answering the scripted
+  // questions in order with libvterm's own answers.
+  void FeedTerminal(const char* bytes, std::size_t count);
   std::vector<std::string> Glyphs(int row, int fromColumn) const;
 };
 
@@ -214,9 +228,12 @@ void OnTerminalOutput(const char* bytes, std::size_t size, void* user) {
   auto* state = static_cast<Session::State*>(user);
   if (state->master < 0) return;
   if (!state->answersStatusQuestions && size >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P') return;
-  if (!WriteAll(state->master, bytes, size, 1000, nullptr)) {
-    ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
+  if (!state->answersDeviceAttributes && size >= 3 && std::string(bytes, 3) == "\x1b[?" &&
+      bytes[size - 1] == 'c') {
+    return;
   }
+  state->Answer(std::string(bytes, size),
+                Clock::now() + std::chrono::milliseconds(state->answerDelayMs));
 }
 
 const VTermScreenCallbacks& ScreenCallbacks() {
@@ -235,6 +252,10 @@ bool OpenTerminal(Session::State& s, const RunOptions& options) {
   s.columns = options.columns;
   s.rows = options.rows;
   s.answersStatusQuestions = options.answersStatusQuestions;
+  s.answersDeviceAttributes = options.answersDeviceAttributes;
+  s.answerDelayMs = options.answerDelayMs;
+  s.scriptedAnswers = options.scriptedAnswers;
+  s.scriptedAnswered.assign(options.scriptedAnswers.size(), false);
 
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);
@@ -334,6 +355,62 @@ void PrepareLaunch(const RunOptions& options, ChildLaunch& launch) {
 
 }  // namespace
 
+void Session::State::Answer(const std::string& bytes, Clock::time_point due) {
+  if (heldAnswers.empty() && due <= Clock::now()) {
+    if (!WriteAll(master, bytes.data(), bytes.size(), 1000, nullptr)) {
+      ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
+    }
+    return;
+  }
+  // In order: never before the answer held ahead of it.
+  if (!heldAnswers.empty() && due < heldAnswers.back().first) due = heldAnswers.back().first;
+  heldAnswers.emplace_back(due, bytes);
+}
+
+int Session::State::SendDueAnswers() {
+  while (!heldAnswers.empty() && master >= 0) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(heldAnswers.front().first - Clock::now());
+    if (wait.count() > 0) return static_cast<int>(wait.count());
+    const std::string bytes = heldAnswers.front().second;
+    heldAnswers.pop_front();
+    if (!WriteAll(master, bytes.data(), bytes.size(), 1000, nullptr)) {
+      ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
+    }
+  }
+  return -1;
+}
+
+void Session::State::FeedTerminal(const char* bytes, std::size_t count) {
+  const std::size_t chunkStart = output.size() - count;
+  std::size_t fed = 0;
+  for (;;) {
+    // The scripted question that ends first in this chunk.
+    std::size_t best = scriptedAnswers.size();
+    std::size_t bestEnd = std::string::npos;
+    for (std::size_t i = 0; i < scriptedAnswers.size(); ++i) {
+      if (scriptedAnswered[i]) continue;
+      const std::size_t at = output.find(scriptedAnswers[i].question);
+      if (at == std::string::npos) continue;
+      const std::size_t end = at + scriptedAnswers[i].question.size();
+      if (end < bestEnd) {
+        bestEnd = end;
+        best = i;
+      }
+    }
+    if (best == scriptedAnswers.size()) break;
+    const std::size_t upTo = bestEnd > chunkStart + fed ? bestEnd - chunkStart : fed;
+    vterm_input_write(vt, bytes + fed, upTo - fed);
+    fed = upTo;
+    scriptedAnswered[best] = true;
+    Clock::time_point due = Clock::now() + std::chrono::milliseconds(answerDelayMs);
+    for (const std::string& piece : scriptedAnswers[best].pieces) {
+      Answer(piece, due);
+      due += std::chrono::milliseconds(scriptedAnswers[best].pieceGapMs);
+    }
+  }
+  vterm_input_write(vt, bytes + fed, count - fed);
+}
+
 long Session::State::ReadAvailable() {
   if (master < 0) return 0;
   long total = 0;
@@ -342,12 +419,13 @@ long Session::State::ReadAvailable() {
     ssize_t n = read(master, buffer, sizeof buffer);
     if (n > 0) {
       output.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+      FeedTerminal(buffer, static_cast<std::size_t>(n));
       total += n;
       lastOutput = Clock::now();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    SendDueAnswers();
     if (n < 0 && errno == EAGAIN) return total;
     return total > 0 ? total : -1;
   }
@@ -358,9 +436,15 @@ long Session::State::ReadFor(int milliseconds) {
     if (milliseconds > 0) poll(nullptr, 0, milliseconds);
     return 0;
   }
+  // A held answer due sooner ends the wait for it, and goes out.
+  const int untilAnswer = SendDueAnswers();
+  const int wait = untilAnswer >= 0 && (milliseconds < 0 || untilAnswer < milliseconds) ? untilAnswer : milliseconds;
   pollfd p{master, POLLIN, 0};
-  int r = poll(&p, 1, milliseconds);
-  if (r <= 0) return 0;
+  int r = poll(&p, 1, wait);
+  if (r <= 0) {
+    SendDueAnswers();
+    return 0;
+  }
   long n = ReadAvailable();
   if (n < 0 && milliseconds > 0) poll(nullptr, 0, milliseconds);  // a hung-up pty polls ready at once
   return n;

@@ -49,6 +49,21 @@ struct RunOptions {
   // Whether the terminal answers the status questions (DECRQSS, "DCS $ q ... ST") as libvterm
   // does; false drops its answers, as from a terminal that knows no such question (VTE, say).
   bool answersStatusQuestions = true;
+  // Whether the terminal answers a primary device attributes request (CSI c) as libvterm does;
+  // false drops that answer, as from a terminal that says nothing at all.
+  bool answersDeviceAttributes = true;
+  // Every answer the terminal gives goes back to the program this long after its question came,
+  // in order, as over a slow link (0: at once).
+  int answerDelayMs = 0;
+  // Answers libvterm does not give itself (XTGETTCAP, say): the first time the program's output
+  // holds `question`, the pieces go back in order, each `pieceGapMs` after the one before, ahead
+  // of any answer to what the program wrote after the question. A piece may hold typed keys too.
+  struct ScriptedAnswer {
+    std::string question;
+    std::vector<std::string> pieces;
+    int pieceGapMs = 0;
+  };
+  std::vector<ScriptedAnswer> scriptedAnswers;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.
