@@ -81,7 +81,7 @@ TEST_F(ColourUpgrade, QuestionsGoOutInOrderAndThePenIsSetAfresh) {
   EXPECT_LT(a, question);
   EXPECT_LT(question, b);
   // The same colours as the cell before, but the pen is unknown after the question.
-  EXPECT_NE(sent.find("\x1b[0;93;43mB"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[0;93;41mB"), std::string::npos) << sent;
 }
 
 }  // namespace
