@@ -99,7 +99,7 @@ TEST(FileListTypeAhead, LettersMoveTheHighlightToTheNextNameThatBeginsWithThem) 
   kestro.Pause();
   shown = kestro.Type("me", "melon.txt");
   EXPECT_EQ(shown.row, kLastLineRow);
-  EXPECT_EQ(shown.top, "damson.txt");
+  EXPECT_EQ(shown.top, "elder.txt");
 
   // Round from the last name to the first: the view scrolls up, the name on the top line.
   kestro.Pause();
