@@ -1,5 +1,6 @@
 // Bytes and write() calls: Kestro's opening in 16 colours from one traced session beside
 // dialog's menu, and the same opening in the other colour modes and terminal types.
+#include <cstddef>
 #include <string>
 
 #include "sections.h"
@@ -158,6 +159,11 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
   };
   AddWritesRow(report, "First frame (16 colours, the main screen without the menu items)",
                counts.firstFrame, traced, "—", "—", kFrameTargetBytes, true);
+  // Inside it, the line feeds that scroll the shell's lines into the scrollback come first.
+  const std::size_t step = counts.firstFrame.data.find_first_not_of("\r\n");
+  const std::size_t stepBytes = step == std::string::npos ? counts.firstFrame.data.size() : step;
+  report.rows.push_back({"Of it, the scrollback step (the line feeds that keep the shell's lines, 25 rows)",
+                         std::to_string(stepBytes) + " B", "—", "—", "—", "—", ""});
   AddWritesRow(report, "Menu items after the pause (16 colours)", counts.menuItems, traced, "—",
                "—", kFrameTargetBytes, true);
   // Part of the complete main screen below, which carries the target.

@@ -237,6 +237,8 @@ host::InputEvent WaitEvent() {
   return event;
 }
 
+host::Clock::time_point InputTime() { return source.now(); }
+
 std::uint16_t WaitKey() {
   state.escPressed = false;
   for (;;) {

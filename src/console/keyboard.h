@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "host/clock.h"
 #include "host/key_decoder.h"
 
 namespace console {
@@ -31,5 +32,7 @@ bool TakeMouseEvent(host::InputEvent& event);
 // Waits for the next key or mouse report and takes it off the queue: a key sets EscPressed as
 // WaitKey does, a mouse report updates the button state.
 host::InputEvent WaitEvent();
+// The input's clock now: the time by which a picker judges how fast keys came.
+host::Clock::time_point InputTime();
 
 }  // namespace console

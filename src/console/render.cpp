@@ -28,9 +28,24 @@ bool ScreenInUtf8() {
   return host::LocaleKnown() ? host::LocaleIsUtf8() : host::EnvironmentLocaleSaysUtf8();
 }
 
+// Before the first frame: the lines above the cursor, where the shell's screen ends, scroll off
+// the top into the terminal's scrollback, so that what was there before the start can be read
+// again after any end. From wherever the cursor stands, one line feed fewer than the terminal
+// has rows first reaches the last row, then scrolls away exactly those lines; the blank rows
+// below them never reach the scrollback. Only the terminal's own rows move; the cursor's place
+// is not known afterwards.
+void KeepShellScreen() {
+  if (renderer.terminalRows > 1) {
+    renderer.out.append(static_cast<std::size_t>(renderer.terminalRows - 1), '\n');
+  }
+  renderer.cursorColumn = -1;
+  renderer.cursorRow = -1;
+}
+
 // Appends the changed cells to the output buffer. The terminal is left in its usual character
 // set after every batch, so that nothing else ever writes in line-drawing letters.
 void ComposeChanges() {
+  if (!renderer.drawnYet) KeepShellScreen();
   if (renderer.clearOutside) ClearOutsideGrid();
   int rows = VisibleRows();
   int columns = VisibleColumns();
@@ -131,17 +146,27 @@ void ResetRenderer() {
   ForgetMovedRows();
 }
 
-void SetColourMode(ColourMode mode) {
-  if (mode == renderer.colourMode) return;
+// The cells the terminal shows in the old colours go out again, in place; the others wait for
+// the program to draw them.
+static void ResendShownColours() {
   renderer.pen.known = false;
-  renderer.colourMode = mode;
-  // The cells the terminal shows in the old mode go out again, in place; the others wait for
-  // the program to draw them.
   for (std::size_t i = 0; i < renderer.shown.size(); ++i) {
     if (renderer.shown[i] == kUnknownCell) continue;
     renderer.shown[i] = kUnknownCell;
     renderer.changed[i] = 1;
   }
+}
+
+void SetColourMode(ColourMode mode) {
+  if (mode == renderer.colourMode) return;
+  renderer.colourMode = mode;
+  ResendShownColours();
+}
+
+void SetPcPalette(bool pcPalette) {
+  if (pcPalette == renderer.pcPalette) return;
+  renderer.pcPalette = pcPalette;
+  if (renderer.colourMode == ColourMode::palette16) ResendShownColours();
 }
 
 void RenderQuestions(const char* bytes) {

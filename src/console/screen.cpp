@@ -92,6 +92,7 @@ void DetectScreen() {
     SetTerminalSize(kMinColumns, kDefaultRows);
   }
   state.monochrome = NoColourWanted();
+  SetPcPalette(TerminalHasPcPalette());
   SetColourMode(ChooseColourMode());
   if (columns != state.columns || rows != state.rows || state.cells.empty()) {
     state.columns = columns;

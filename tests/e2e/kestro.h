@@ -46,6 +46,10 @@ inline constexpr int kListColumn = 12;  // names of the file list start here, fr
 inline constexpr int kListFirstRow = 12;
 inline constexpr int kHighlightBg = 6;
 
+// Whether the cell has the highlight's background: brown, which the 16-colour mode sends as ANSI
+// red (palette index 1) on every terminal but the Linux console.
+inline bool HighlightBackground(const CellInfo& cell) { return cell.bg == kHighlightBg || cell.bgIndex == 1; }
+
 // The package directory is the test's temporary directory. Fake tools live in its bin/, which
 // the file list never shows (it lists plain files only), and PATH starts there.
 struct Package {
@@ -118,7 +122,7 @@ inline bool RowBlank(const Session& session, int row) {
 // so keys sent from now on reach the menu (those typed before it was drawn were discarded).
 inline bool AtMenu(const Session& session) {
   return session.TextAt(kExitColumn, kBarRow, 6) == "X-eXit" &&
-         session.Cell(kFirstItemColumn, kBarRow).bg == kHighlightBg && session.MouseMode() != 0;
+         HighlightBackground(session.Cell(kFirstItemColumn, kBarRow)) && session.MouseMode() != 0;
 }
 
 // A freshly drawn main screen at its menu: the title too, and nothing below the frame (no file
@@ -277,7 +281,7 @@ inline int CharacterCount(const std::string& utf8) {
 inline ::testing::AssertionResult PickRow(Session& session, int row) {
   for (int r = kListFirstRow + 1; r <= row; ++r) {
     session.SendKey(Key::Down);
-    if (!session.WaitFor([&] { return session.Cell(kListColumn, r).bg == kHighlightBg; }, kLongWaitMs)) {
+    if (!session.WaitFor([&] { return HighlightBackground(session.Cell(kListColumn, r)); }, kLongWaitMs)) {
       return ::testing::AssertionFailure() << "the highlight did not reach row " << r;
     }
   }

@@ -162,6 +162,7 @@ struct Session::State {
   bool altScreenUsed = false;
   bool altScreenActive = false;
   int pushes = 0;
+  std::vector<std::string> pushedLines;  // their text, oldest first, trailing blanks dropped
   bool resizing = false;
   bool answersStatusQuestions = true;
   bool answersDeviceAttributes = true;
@@ -217,9 +218,17 @@ int OnSetTermProp(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
-int OnPushLine(int, const VTermScreenCell*, void* user) {
+int OnPushLine(int columns, const VTermScreenCell* cells, void* user) {
   auto* state = static_cast<Session::State*>(user);
-  if (!state->resizing) ++state->pushes;
+  if (state->resizing) return 1;
+  ++state->pushes;
+  std::string line;
+  for (int i = 0; i < columns; ++i) {
+    if (cells[i].width == 0) continue;
+    line += cells[i].chars[0] == 0 ? std::string(" ") : Utf8(static_cast<char32_t>(cells[i].chars[0]));
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  state->pushedLines.push_back(line);
   return 1;
 }
 
@@ -706,6 +715,7 @@ int Session::MouseMode() const { return state_->mouseMode; }
 bool Session::AltScreenUsed() const { return state_->altScreenUsed; }
 bool Session::AltScreenActive() const { return state_->altScreenActive; }
 int Session::ScrollbackPushes() const { return state_->pushes; }
+const std::vector<std::string>& Session::ScrollbackLines() const { return state_->pushedLines; }
 
 void Session::SendBytes(const std::string& bytes) {
   State& s = *state_;
