@@ -10,6 +10,7 @@ namespace bench {
 // colours, and of dialog's menu.
 struct WriteCounts {
   bool traced = false;  // from a system-call trace; otherwise the bytes read from the pty
+  bool ok = false;      // Kestro started and showed its screen, its move and its list
   WriteTally firstFrame;
   WriteTally menuItems;
   WriteTally highlightMove;
