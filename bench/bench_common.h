@@ -43,7 +43,7 @@ struct Options {
   std::string work;
   int runs = 9;
   int warmUps = 2;
-  // Comma-separated names of the sections to run (start, modes, escape, tool, session, idle,
+  // Comma-separated names of the sections to run (start, modes, screens, escape, tool, session, idle,
   // directory, keys, listmemory, list, sessions); empty runs them all. The byte counts always run: the
   // floor draws the screen they capture.
   std::string only;

@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
   if (bench::Runs(options, "start")) bench::MeasureStart(options, fixture, report);
   bench::ReportWrites(counts, options, report);
   if (bench::Runs(options, "modes")) bench::MeasureColourModes(options, fixture, report);
+  if (bench::Runs(options, "screens")) bench::MeasureScreens(options, fixture, report);
   if (bench::Runs(options, "escape")) bench::MeasureEscape(options, fixture, report);
   if (bench::Runs(options, "tool")) bench::MeasureChildMemory(options, fixture, report);
   if (bench::Runs(options, "session")) bench::MeasureSessionPeak(options, fixture, report);

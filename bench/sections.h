@@ -27,6 +27,11 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
 // and terminal types.
 void MeasureColourModes(const Options& options, const Fixture& fixture, Report& report);
 
+// The first screen on a terminal that answers the colour questions and one that answers
+// nothing, on TERM=linux, in LANG=C and a locale not installed, and at four sizes against a
+// floor of the same bytes.
+void MeasureScreens(const Options& options, const Fixture& fixture, Report& report);
+
 // Start-up and memory at the first screen, against the floors and dialog.
 void MeasureStart(const Options& options, const Fixture& fixture, Report& report);
 
