@@ -123,6 +123,11 @@ int LastDrawnRow() {
       std::bit_cast<std::uint64_t>(Cell{' ', static_cast<std::uint8_t>(clearedBackground << 4)});
   for (int row0 = rows - 1; row0 >= 0; --row0) {
     const Cell* row = renderer.shown.data() + IndexOf(0, row0);
+    // A row of one cell throughout, as an erase leaves it, is decided by its first cell.
+    if (columns > 0 && std::memcmp(row, row + 1, static_cast<std::size_t>(columns - 1) * sizeof(Cell)) == 0) {
+      if (((std::bit_cast<std::uint64_t>(row[0]) ^ blank) & mask) != 0) return row0 + 1;
+      continue;
+    }
     std::uint64_t differ = 0;
     for (int column0 = 0; column0 < columns; ++column0) {
       // An unknown cell counts as drawn (its unicode is not 0).
