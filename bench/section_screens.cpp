@@ -2,22 +2,12 @@
 // questions and one that answers nothing, TERM=linux, LANG=C, a LANG whose locale is not
 // installed, and the first frame at four sizes against a floor that writes the same bytes.
 #include <string>
-#include <utility>
 
 #include "sections.h"
 
 namespace bench {
 
 namespace {
-
-// The questions Kestro may ask and what an xterm that shows direct colour answers: 256 colours,
-// RGB, the probe colour kept in the SGR state, and its device attributes.
-const std::pair<const char*, const char*> kXtermAnswers[] = {
-    {"\x1bP+q436f\x1b\\", "\x1bP1+r436f=323536\x1b\\"},
-    {"\x1bP+q524742\x1b\\", "\x1bP1+r524742=382F382F38\x1b\\"},
-    {"\x1bP$qm\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},
-    {"\x1b[c", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
-};
 
 // One start until the main screen is complete (the menu's last item there and then a quiet
 // terminal), the terminal answering each question as it comes where it answers.
@@ -29,22 +19,71 @@ struct ScreenRun {
   int answers = 0;           // questions answered
 };
 
-void AnswerQuestions(PtySession& session, std::size_t& scanned, int& answered) {
-  for (;;) {
-    std::size_t first = std::string::npos;
-    const std::pair<const char*, const char*>* which = nullptr;
-    for (const auto& question : kXtermAnswers) {
-      const std::size_t at = session.output.find(question.first, scanned);
-      if (at != std::string::npos && at < first) {
-        first = at;
-        which = &question;
-      }
+// What an xterm that shows direct colour answers to a capability asked by XTGETTCAP (the name
+// in hexadecimal): 256 colours for Co and colors, 8/8/8 for RGB; 0+r for a name it lacks.
+std::string CapabilityAnswer(const std::string& hexName) {
+  std::string value;
+  if (hexName == "436f" || hexName == "636f6c6f7273") value = "323536";
+  if (hexName == "524742") value = "382F382F38";
+  if (value.empty()) return "\x1bP0+r" + hexName + "\x1b\\";
+  return "\x1bP1+r" + hexName + "=" + value + "\x1b\\";
+}
+
+// The answer to the question that starts at `at`, and where the question ends; empty when no
+// question this terminal answers starts there (`end` npos: one has begun but not ended yet).
+std::string AnswerAt(const std::string& output, std::size_t at, std::size_t& end) {
+  const auto starts = [&](const char* text) { return output.compare(at, std::string(text).size(), text) == 0; };
+  if (starts("\x1bP+q")) {
+    const std::size_t close = output.find("\x1b\\", at);
+    if (close == std::string::npos) {
+      end = std::string::npos;  // the rest has not come yet
+      return "";
     }
-    if (which == nullptr) return;
-    Send(session, which->second);
-    ++answered;
-    scanned = first + std::string(which->first).size();
+    end = close + 2;
+    std::string answer;
+    std::string names = output.substr(at + 4, close - at - 4);
+    for (std::size_t from = 0; from <= names.size();) {
+      const std::size_t semicolon = names.find(';', from);
+      answer += CapabilityAnswer(names.substr(from, semicolon - from));
+      if (semicolon == std::string::npos) break;
+      from = semicolon + 1;
+    }
+    return answer;
   }
+  if (starts("\x1bP$qm\x1b\\")) {
+    end = at + 7;
+    return "\x1bP1$r0;48:2::1:2:3m\x1b\\";
+  }
+  for (const char* attributes : {"\x1b[c", "\x1b[0c"}) {
+    if (starts(attributes)) {
+      end = at + std::string(attributes).size();
+      return "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    }
+  }
+  return "";
+}
+
+// Answers every question that arrived since `scanned`, in order, as an xterm would.
+void AnswerQuestions(PtySession& session, std::size_t& scanned, int& answered) {
+  for (std::size_t at = session.output.find('\x1b', scanned); at != std::string::npos;
+       at = session.output.find('\x1b', at + 1)) {
+    std::size_t end = 0;
+    const std::string answer = AnswerAt(session.output, at, end);
+    if (answer.empty()) {
+      // A question cut off at the end of what came so far is read again with the rest.
+      if (end == std::string::npos || session.output.size() - at < 8) {
+        scanned = at;
+        return;
+      }
+      scanned = at + 1;
+      continue;
+    }
+    Send(session, answer);
+    ++answered;
+    scanned = end;
+    at = end - 1;
+  }
+  scanned = session.output.size();
 }
 
 ScreenRun RunToCompleteScreen(const SpawnOptions& spawn, bool answers) {
@@ -123,12 +162,14 @@ void AddScreenRows(const std::vector<ScreenFigures>& figures, Report& report) {
     const std::string figure = Format("%.0f B, ", bytes) + Ms(completeMs);
     const std::size_t firstRow = report.rows.size();
     if (i == 1) {
+      const bool asked = f.answers > 0;
       report.rows.push_back({std::string("First complete main screen, ") + screenCase.name, figure,
                              reference, Ratio(bytes, plainBytes), "≤ 1.05x the bytes of TERM=xterm-256color",
                              YesNo(bytes <= 1.05 * plainBytes),
                              std::to_string(f.answers) + " questions answered in the last run; the " +
                                  "bytes include the questions."});
       Limit(report, bytes, 1.05 * plainBytes, "B");
+      if (!asked && !f.failed) NotMeasured(report, "Kestro asked the answering terminal nothing it answers");
     } else if (i == 2) {
       const double frameMs = Median(f.firstFrameMs);
       report.rows.push_back({std::string("Start to first frame, ") + screenCase.name, Ms(frameMs),
