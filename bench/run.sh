@@ -31,7 +31,9 @@ for tool in dialog whiptail strace; do
   [ -n "$path" ] && set -- "$@" "--$tool" "$path"
 done
 [ -x /usr/bin/time ] && set -- "$@" --time /usr/bin/time
-"$bin/bench/kestro_bench" "$@" >"$work/table.md"
+# A measure that did not happen fails the benchmark, after the table (which names it) is written.
+status=0
+"$bin/bench/kestro_bench" "$@" >"$work/table.md" || status=$?
 
 # The floor alone, started and ended as a whole process, on the static and the shared C++
 # runtime: the same comparison as in the table, by an outside timer.
@@ -68,3 +70,7 @@ cores=$(nproc)
   fi
 } >bench/RESULTS.md
 cat bench/RESULTS.md
+if [ "$status" -ne 0 ]; then
+  echo "bench: a measure did not happen (see above); the benchmark failed" >&2
+fi
+exit "$status"

@@ -6,6 +6,7 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +43,21 @@ void KeepShellScreen() {
   renderer.cursorRow = -1;
 }
 
+// The first column from column0 on (up to `columns`) whose cell is marked changed; the unmarked
+// cells are passed over eight marks at a time.
+int NextChanged(int column0, int columns, std::size_t index) {
+  const std::uint8_t* marks = renderer.changed.data() + index;
+  int column = column0;
+  while (column + 8 <= columns) {
+    std::uint64_t word;
+    std::memcpy(&word, marks + (column - column0), sizeof word);
+    if (word != 0) break;
+    column += 8;
+  }
+  while (column < columns && marks[column - column0] == 0) ++column;
+  return column;
+}
+
 // Appends the changed cells to the output buffer. The terminal is left in its usual character
 // set after every batch, so that nothing else ever writes in line-drawing letters.
 void ComposeChanges() {
@@ -71,7 +87,7 @@ void ComposeChanges() {
     while (column0 < columns) {
       std::size_t index = IndexOf(column0, row0);
       if (renderer.changed[index] == 0) {
-        ++column0;
+        column0 = NextChanged(column0, columns, index);
         continue;
       }
       if (!NeedsSending(index)) {
@@ -113,15 +129,26 @@ int LastDrawnRow() {
   int columns = VisibleColumns();
   const int clearedBackground = (state.clearedAttribute >> 4) & 0x07;
   const bool mono = Mode() == ColourMode::monochrome;
+  // A cell is blank when its character, its code point, its background and (on a monochrome
+  // terminal) its highlight are those of a cleared cell: compared as one word under a mask.
+  const Cell maskCell{0xFF, 0x70, false, false, 0xFFFFFFFF};
+  std::uint64_t mask = std::bit_cast<std::uint64_t>(maskCell);
+  if (mono) mask |= kHighlightBits;
+  const std::uint64_t blank =
+      std::bit_cast<std::uint64_t>(Cell{' ', static_cast<std::uint8_t>(clearedBackground << 4)});
   for (int row0 = rows - 1; row0 >= 0; --row0) {
-    for (int column0 = 0; column0 < columns; ++column0) {
-      const Cell& shown = renderer.shown[IndexOf(column0, row0)];
-      // An unknown cell counts as drawn (its unicode is not 0).
-      if (shown.character != ' ' || shown.unicode != 0 ||
-          ((shown.attribute >> 4) & 0x07) != clearedBackground || (mono && shown.highlight)) {
-        return row0 + 1;
-      }
+    const Cell* row = renderer.shown.data() + IndexOf(0, row0);
+    // A row of one cell throughout, as an erase leaves it, is decided by its first cell.
+    if (columns > 0 && std::memcmp(row, row + 1, static_cast<std::size_t>(columns - 1) * sizeof(Cell)) == 0) {
+      if (((std::bit_cast<std::uint64_t>(row[0]) ^ blank) & mask) != 0) return row0 + 1;
+      continue;
     }
+    std::uint64_t differ = 0;
+    for (int column0 = 0; column0 < columns; ++column0) {
+      // An unknown cell counts as drawn (its unicode is not 0).
+      differ |= (std::bit_cast<std::uint64_t>(row[column0]) ^ blank) & mask;
+    }
+    if (differ != 0) return row0 + 1;
   }
   return 0;
 }

@@ -246,7 +246,8 @@ void SetRawInput(bool on) {
 }  // namespace
 
 bool StartTerminal() {
-  if (!isatty(kInputFd) || tcgetattr(kInputFd, &savedSettings) < 0) return false;
+  // tcgetattr fails on anything but a terminal: no isatty before it.
+  if (tcgetattr(kInputFd, &savedSettings) < 0) return false;
   rawSettings = savedSettings;
   // Raw-like input, but ISIG stays so that Ctrl-C still breaks, and output processing stays
   // except the line end's conversion: the screen sends CR LF itself, and a LF of its own never
