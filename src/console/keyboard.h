@@ -12,6 +12,9 @@ std::uint16_t WaitKey();
 void FlushAndReadKey();
 void FlushKeys();
 bool KeyWaiting();
+// Waits until a key or a mouse report is queued (timeoutMs -1: no limit), the screen flushed
+// first; false when the time runs out first. Nothing is taken off the queue.
+bool WaitForEvent(int timeoutMs);
 void DelayTicks(int ticks);
 
 // Whether the last key read was ESC, or the last pick was cancelled: the key operations and
