@@ -72,6 +72,7 @@ bool IsDosProgram(const char* path) {
 bool DosName(const char* name, char (&dosName)[kDosNameSize]) {
   dosName[0] = '\0';
   if (name == nullptr) return false;
+  char shown[kDosNameSize] = {};
   std::size_t base = 0;
   std::size_t extension = 0;
   bool dot = false;
@@ -86,13 +87,10 @@ bool DosName(const char* name, char (&dosName)[kDosNameSize]) {
     } else if (dot ? ++extension > kDosExtensionLength : ++base > kDosBaseLength) {
       return false;
     }
-    dosName[out++] = text::UpperCaseAscii(static_cast<char>(byte));
+    shown[out++] = text::UpperCaseAscii(static_cast<char>(byte));
   }
-  if (base == 0 || (dot && extension == 0)) {
-    dosName[0] = '\0';
-    return false;
-  }
-  dosName[out] = '\0';
+  if (base == 0 || (dot && extension == 0)) return false;
+  std::memcpy(dosName, shown, sizeof shown);
   return true;
 }
 
