@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
     bench::MeasureScrollSteps(options, fixture, report);
     bench::MeasureScriptedSessions(options, fixture, report);
   }
+  if (bench::Runs(options, "dosbox")) bench::MeasureDosBoxCompile(options, report);
   PrintReport(report);
   return 0;
 }
