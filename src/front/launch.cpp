@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kCompilerCommand = "CS.EXE ";
 constexpr int kCompileMenuRow = 7;
 constexpr int kCompilerOutputRow = kCompileMenuRow + 1;
+// How long the terminal has to say where the compiler left the cursor; without an answer the
+// rows below count as the compiler's.
+constexpr int kCursorAnswerMs = 300;
 
 // The two choice menus differ in their second item, its action, and the quit item's case.
 PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char* quitItem) {
@@ -210,7 +213,11 @@ PassEnd CompileOffer() {
       // of the question and the items.
       console::MoveCursor(1, kCompilerOutputRow);
       text::AssignText(workText, kCompilerCommand);
+      // Where a compiler on the terminal stopped tells whether the rows below are still free,
+      // so that ESC at the note ends without scrolling its lines away.
+      console::AskChildCursor();
       RunProgram(workText, PickedName());
+      console::TakeChildCursor(kCursorAnswerMs);
       console::DetectScreen();
       console::MoveCursor(5, 24);
       console::WriteText("Note any error messages, Press any key (except ESC) for Menu");

@@ -163,6 +163,7 @@ struct Session::State {
   int pushes = 0;
   bool resizing = false;
   bool answersStatusQuestions = true;
+  bool answersCursorReports = true;
 
   std::string output;
   std::size_t mark = 0;
@@ -214,6 +215,10 @@ void OnTerminalOutput(const char* bytes, std::size_t size, void* user) {
   auto* state = static_cast<Session::State*>(user);
   if (state->master < 0) return;
   if (!state->answersStatusQuestions && size >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P') return;
+  if (!state->answersCursorReports && size >= 3 && bytes[0] == '\x1b' && bytes[1] == '[' &&
+      bytes[size - 1] == 'R') {
+    return;
+  }
   if (!WriteAll(state->master, bytes, size, 1000, nullptr)) {
     ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
   }
@@ -235,6 +240,7 @@ bool OpenTerminal(Session::State& s, const RunOptions& options) {
   s.columns = options.columns;
   s.rows = options.rows;
   s.answersStatusQuestions = options.answersStatusQuestions;
+  s.answersCursorReports = options.answersCursorReports;
 
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);

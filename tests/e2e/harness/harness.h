@@ -49,6 +49,9 @@ struct RunOptions {
   // Whether the terminal answers the status questions (DECRQSS, "DCS $ q ... ST") as libvterm
   // does; false drops its answers, as from a terminal that knows no such question (VTE, say).
   bool answersStatusQuestions = true;
+  // Whether the terminal answers DSR 6 with its cursor position report (CSI row ; column R);
+  // false drops the reports, as from a terminal that gives none.
+  bool answersCursorReports = true;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.
