@@ -180,7 +180,7 @@ DosRun ToolInDosBox(const char* path, const std::vector<std::string>& words, con
     return DosRun::noDosBox;
   }
   if (!host::DisplayAvailable()) {
-    note = std::string(program) + " is a DOS program that shows in DOSBox's window, and no display is set";
+    note = std::string(program) + " is a DOS program that shows in DOSBox's window: no display is set";
     return DosRun::noDisplay;
   }
   host::DosBoxRequest request;

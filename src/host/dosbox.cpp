@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 #include "host/memory.h"
 #include "host/tool_search.h"
+#include "text/ascii_case.h"
 
 extern char** environ;
 
@@ -157,6 +159,28 @@ sigset_t ChildEndSignal() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGCHLD);
   return signals;
+}
+
+constexpr const char* kBinfmtDirectory = "/proc/sys/fs/binfmt_misc";
+// An MZ executable's first two bytes as binfmt_misc shows a handler's magic.
+constexpr const char* kMzMagic = "4d5a";
+
+// Whether an enabled binfmt_misc handler takes DOS programs: MZ's magic, or the file's
+// extension (any case).
+bool HandlerTakes(const std::string& entry, const char* extension) {
+  std::ifstream in(entry);
+  std::string line;
+  bool enabled = false;
+  bool takes = false;
+  while (std::getline(in, line)) {
+    if (line == "enabled") enabled = true;
+    if (line.rfind("magic ", 0) == 0 && line.compare(6, 4, kMzMagic) == 0) takes = true;
+    if (line.rfind("extension .", 0) == 0 && *extension != '\0' &&
+        text::EqualIgnoringCase(line.c_str() + 11, extension)) {
+      takes = true;
+    }
+  }
+  return enabled && takes;
 }
 
 // Whether DOSBox has ended; its exit is taken.
@@ -400,17 +424,21 @@ std::string ReadDosBoxOutput(const std::string& directory, std::size_t limit) {
 
 bool KernelMayStart(const char* path) {
   if (faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) != 0) return false;
-  DIR* handlers = opendir("/proc/sys/fs/binfmt_misc");
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash == nullptr ? path : slash + 1;
+  const char* dot = std::strrchr(name, '.');
+  DIR* handlers = opendir(kBinfmtDirectory);
   if (handlers == nullptr) return false;
-  bool registered = false;
+  bool matched = false;
   while (dirent* entry = readdir(handlers)) {
-    const char* name = entry->d_name;
-    if (name[0] != '.' && std::strcmp(name, "register") != 0 && std::strcmp(name, "status") != 0) {
-      registered = true;
+    if (matched || entry->d_name[0] == '.' || std::strcmp(entry->d_name, "register") == 0 ||
+        std::strcmp(entry->d_name, "status") == 0) {
+      continue;
     }
+    matched = HandlerTakes(Joined(kBinfmtDirectory, entry->d_name), dot == nullptr ? "" : dot + 1);
   }
   closedir(handlers);
-  return registered;
+  return matched;
 }
 
 bool DisplayAvailable() {

@@ -85,8 +85,9 @@ void FinishDosBox(DosBoxRun& run);
 // Reads at most `limit` bytes of the hidden run's standard output.
 std::string ReadDosBoxOutput(const std::string& directory, std::size_t limit);
 
-// Whether the kernel may start the file itself: it can be executed, and a binfmt_misc handler
-// is registered (which one matches is the kernel's business).
+// Whether the kernel may start the file itself: it can be executed, and an enabled binfmt_misc
+// handler takes MZ executables or files of its extension (a handler the user set up for DOS
+// programs, which is then used as it is).
 bool KernelMayStart(const char* path);
 
 // Whether a display is there for DOSBox's window (DISPLAY or WAYLAND_DISPLAY set).

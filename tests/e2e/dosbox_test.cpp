@@ -167,7 +167,18 @@ TEST_P(DosCompiler, RunsWithoutWindowItsOutputFromRow8AndOnlyItsFileIsAdded) {
 INSTANTIATE_TEST_SUITE_P(Compilers, DosCompiler, testing::ValuesIn(kCompilerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DosCompiler, WaitingForAKeyIsEndedByCtrlCWithinTwoSeconds) {
+struct StopCase {
+  const char* name;
+  std::string key;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+const StopCase kStopCases[] = {{"CtrlC", "\x03"}, {"Esc", "\x1b"}};
+
+class DosCompilerStop : public testing::TestWithParam<StopCase> {};
+
+TEST_P(DosCompilerStop, WaitingForAKeyIsEndedWithinTwoSeconds) {
   if (access(kDosBox, X_OK) != 0) GTEST_SKIP() << "DOSBox is not installed";
   DosPackage fixture;
   fixture.Compiler("CS.EXE", "WAITKEY.COM");
@@ -186,10 +197,11 @@ TEST(DosCompiler, WaitingForAKeyIsEndedByCtrlCWithinTwoSeconds) {
       },
       30000));
   const auto sent = std::chrono::steady_clock::now();
-  session.SendBytes("\x03");
+  session.SendBytes(GetParam().key);
   ASSERT_TRUE(e2e::WaitText(session, 5, 24, e2e::kCompileNote, 2000)) << session.ScreenText();
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
   ASSERT_TRUE(session.WaitForQuiet());
+  // What the program printed before it waited, then the line of the stop.
   EXPECT_EQ(session.RowText(8), Padded("CS: waiting for a key"));
   EXPECT_EQ(session.RowText(9), Padded("The compile was stopped: DOSBox and CS.EXE were ended."));
   fixture.ExpectNothingLeft();
@@ -199,6 +211,9 @@ TEST(DosCompiler, WaitingForAKeyIsEndedByCtrlCWithinTwoSeconds) {
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   e2e::ExitFromMainScreen(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, DosCompilerStop, testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DosCompiler, NameWithoutDosNameIsRefusedWithItsLine) {
   if (access(kDosBox, X_OK) != 0) GTEST_SKIP() << "DOSBox is not installed";
@@ -326,8 +341,31 @@ TEST(DosTool, TedRunsInDosBoxWindowWithTheFilesDosName) {
   e2e::ExpectCleanExit(session);
 }
 
-TEST(DosTool, WithoutDisplayItsLineAndNothingStarts) {
-  ToolPackage fixture;
+// The DOS tool a command names: NAME.COM, NAME.EXE or NAME.BAT of the directory for a plain
+// name, or the file its first word names.
+struct NamedToolCase {
+  const char* name;
+  const char* command;
+  const char* file;
+  const char* fixture;
+  const char* shown;  // the program's DOS name in the line
+};
+
+void PrintTo(const NamedToolCase& c, std::ostream* out) { *out << c.name; }
+
+const NamedToolCase kNamedToolCases[] = {
+    {"PlainNameAndItsCom", "Ted", "ted.com", "TED.COM", "TED.COM"},
+    {"PlainNameAndItsMzExe", "List", "LIST.EXE", "CS.EXE", "LIST.EXE"},
+    {"FileNamedItself", "TheDraw.Exe", "TheDraw.Exe", "CS.EXE", "THEDRAW.EXE"},
+};
+
+class DosToolNamed : public testing::TestWithParam<NamedToolCase> {};
+
+TEST_P(DosToolNamed, WithoutDisplayItsLineAndNothingStarts) {
+  const NamedToolCase& c = GetParam();
+  DosPackage fixture("menu.txt");
+  fixture.package.dir.Write("vorlix.cnf", std::string(c.command) + "\r\nansitool\r\nviewtool\r\n");
+  fixture.package.dir.Write(c.file, Fixture(c.fixture));
   e2e::RunOptions options = fixture.Options();
   options.unsetEnv.push_back("DISPLAY");
   options.unsetEnv.push_back("WAYLAND_DISPLAY");
@@ -335,10 +373,35 @@ TEST(DosTool, WithoutDisplayItsLineAndNothingStarts) {
   ASSERT_TRUE(OpenWithTed(session, options));
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(session.WaitForQuiet());
-  const std::string line = "TED.COM is a DOS program that shows in DOSBox's window, and no display is set";
   if (access(kDosBox, X_OK) == 0) {
+    const std::string line = std::string(c.shown) + " is a DOS program that shows in DOSBox's window: no display is set";
     EXPECT_EQ(session.RowText(24), Padded(line)) << session.ScreenText();
   }
+  EXPECT_FALSE(session.ScreenContains("Could not run the tool"));
+  EXPECT_FALSE(fixture.package.dir.Exists("TED.LOG"));
+  EXPECT_FALSE(fixture.package.dir.Exists("MENU.SLC"));
+  fixture.ExpectNothingLeft();
+  session.SendKey(Key::Esc);
+  e2e::ExpectCleanExit(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DosToolNamed, testing::ValuesIn(kNamedToolCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DosTool, FileWithoutDosNameIsRefusedWithItsLine) {
+  if (access(kDosBox, X_OK) != 0) GTEST_SKIP() << "DOSBox is not installed";
+  ToolPackage fixture;
+  fixture.package.dir.Write("release-notes.txt", "notes\r\n");
+  e2e::RunOptions options = fixture.Options();
+  options.env.push_back({"DISPLAY", ":0"});
+  Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::PickFile(session, "2", "release-notes.txt"));
+  ASSERT_TRUE(e2e::WaitRow25Prompt(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  EXPECT_EQ(session.RowText(24), Padded("RELEASE-NOTES.TXT has no DOS name (8 letters, a dot, 3): rename it for TED.COM"))
+      << session.ScreenText();
   EXPECT_FALSE(fixture.package.dir.Exists("TED.LOG"));
   fixture.ExpectNothingLeft();
   session.SendKey(Key::Esc);
