@@ -60,23 +60,28 @@ bool EscTyped(bool escEnds) {
   return escEnds && esc;
 }
 
-// Runs DOSBox until it ends, or until Ctrl-C (or, with escEnds, ESC) ends it.
+// Runs DOSBox until it ends, or until Ctrl-C (or, with escEnds, ESC) ends it; then takes what a
+// hidden run printed (when output is not null) and removes the private directory. A TERM or
+// HUP that came meanwhile ends the program only after that.
 DosRun RunUntilEnd(const std::vector<std::string>& command, const host::DosBoxRequest& request,
-                   bool escEnds) {
+                   bool escEnds, std::string* output) {
   host::DosBoxRun run;
-  if (!host::StartDosBox(command, host::DosBoxArguments(request), request.window, request.directory, run)) {
-    return DosRun::notStarted;
-  }
-  DosRun result = DosRun::ran;
-  for (;;) {
-    const host::DosBoxState state = host::WaitDosBox(run, kLookMs);
-    if (state == host::DosBoxState::ended) break;
-    if (state == host::DosBoxState::interrupted || (console::WaitForEvent(kLookMs) && EscTyped(escEnds))) {
-      host::StopDosBox(run);
-      result = DosRun::stopped;
-      break;
+  DosRun result = DosRun::notStarted;
+  if (host::StartDosBox(command, host::DosBoxArguments(request), request.window, request.directory, run)) {
+    result = DosRun::ran;
+    for (;;) {
+      const host::DosBoxState state = host::WaitDosBox(run, kLookMs);
+      if (state == host::DosBoxState::ended) break;
+      if (state == host::DosBoxState::interrupted ||
+          (console::WaitForEvent(kLookMs) && EscTyped(escEnds))) {
+        host::StopDosBox(run);
+        result = DosRun::stopped;
+        break;
+      }
     }
   }
+  if (output != nullptr) *output = host::ReadDosBoxOutput(request.directory, kShownOutputBytes);
+  host::RemoveDosBoxDirectory(request.directory);
   host::FinishDosBox(run);
   return result;
 }
@@ -143,9 +148,8 @@ DosRun CompileInDosBox(const char* path, const std::vector<std::string>& words, 
   console::WritePlain("Running ");
   console::WritePlain(program);
   console::WritePlain(" in DOSBox. Ctrl-C stops it.");
-  const DosRun result = RunUntilEnd(command, request, true);
-  std::string output = host::ReadDosBoxOutput(request.directory, kShownOutputBytes);
-  host::RemoveDosBoxDirectory(request.directory);
+  std::string output;
+  const DosRun result = RunUntilEnd(command, request, true, &output);
   if (result == DosRun::notStarted) {
     console::MoveCursor(column, row);
     BlankRow(row);
@@ -193,9 +197,7 @@ DosRun ToolInDosBox(const char* path, const std::vector<std::string>& words, con
   console::MoveCursor(1, 1);
   console::WritePlain(program);
   console::WritePlain(" runs in the DOSBox window. Ctrl-C here ends it.");
-  const DosRun result = RunUntilEnd(command, request, false);
-  host::RemoveDosBoxDirectory(request.directory);
-  return result;
+  return RunUntilEnd(command, request, false, nullptr);
 }
 
 }  // namespace front

@@ -411,14 +411,16 @@ std::string ReadDosBoxOutput(const std::string& directory, std::size_t limit) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return output;
   char buffer[4096];
-  while (output.size() < limit) {
+  for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     output.append(buffer, static_cast<std::size_t>(got));
+    // Only the end is kept: what is read beyond twice the limit pushes the start out.
+    if (output.size() > 2 * limit) output.erase(0, output.size() - limit);
   }
   close(fd);
-  if (output.size() > limit) output.resize(limit);
+  if (output.size() > limit) output.erase(0, output.size() - limit);
   return output;
 }
 

@@ -82,7 +82,7 @@ void StopDosBox(DosBoxRun& run);
 // run now ends the program as it would have.
 void FinishDosBox(DosBoxRun& run);
 
-// Reads at most `limit` bytes of the hidden run's standard output.
+// The hidden run's standard output, its last `limit` bytes when it is longer.
 std::string ReadDosBoxOutput(const std::string& directory, std::size_t limit);
 
 // Whether the kernel may start the file itself: it can be executed, and an enabled binfmt_misc

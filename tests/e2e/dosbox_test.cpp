@@ -215,6 +215,22 @@ TEST_P(DosCompilerStop, WaitingForAKeyIsEndedWithinTwoSeconds) {
 INSTANTIATE_TEST_SUITE_P(Keys, DosCompilerStop, testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A TERM while DOSBox runs ends DOSBox and its private directory first, then Kestro by it.
+TEST(DosCompiler, TermWhileDosBoxRunsLeavesNothing) {
+  if (access(kDosBox, X_OK) != 0) GTEST_SKIP() << "DOSBox is not installed";
+  DosPackage fixture;
+  fixture.Compiler("CS.EXE", "WAITKEY.COM");
+  Session session;
+  ASSERT_TRUE(ToCompileOffer(session, fixture, fixture.Options()));
+  session.SendText("c");
+  ASSERT_TRUE(e2e::WaitText(session, 1, 8, "Running CS.EXE in DOSBox. Ctrl-C stops it."));
+  ASSERT_TRUE(session.WaitFor([&] { return !ProcessesMentioning(fixture.temporary.Path()).empty(); }, 30000));
+  session.Signal(SIGTERM);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEndBySignal(session, SIGTERM));
+  e2e::ExpectTerminalRestored(session);
+  fixture.ExpectNothingLeft();
+}
+
 TEST(DosCompiler, NameWithoutDosNameIsRefusedWithItsLine) {
   if (access(kDosBox, X_OK) != 0) GTEST_SKIP() << "DOSBox is not installed";
   DosPackage fixture("menuscripts.slt");

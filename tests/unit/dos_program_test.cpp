@@ -257,7 +257,12 @@ TEST_F(DosBoxCommand, PrivateDirectoryHoldsItsPartsAndGoesWhole) {
   ASSERT_EQ(mkdir((directory + "/d/SUB").c_str(), 0755), 0);
   WriteFile(directory + "/d/SUB/X.TXT", "x");
   EXPECT_EQ(host::ReadDosBoxOutput(directory, 1000), "CS: compiling\r\n");
-  EXPECT_EQ(host::ReadDosBoxOutput(directory, 4), "CS: ");
+  EXPECT_EQ(host::ReadDosBoxOutput(directory, 6), "ling\r\n");
+  std::string longOutput;
+  for (int line = 0; line < 5000; ++line) longOutput += "line " + std::to_string(line) + "\r\n";
+  WriteFile(directory + "/d/OUT.TXT", longOutput);
+  EXPECT_EQ(host::ReadDosBoxOutput(directory, 11), "line 4999\r\n");
+  EXPECT_EQ(host::ReadDosBoxOutput(directory, longOutput.size()), longOutput);
   host::RemoveDosBoxDirectory(directory);
   EXPECT_NE(access(directory.c_str(), F_OK), 0);
   // The current directory the link led to is untouched.
