@@ -108,41 +108,6 @@ Candidate TryDirectory(const std::string& directory, const std::string& name,
   return Candidate::none;
 }
 
-// Characters of a plain program name: no path, no shell syntax.
-bool PlainNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-' || c == '+';
-}
-
-// The DOS tool a command names: its first word a plain name that no Linux program on PATH
-// answers to, and the current directory holds that file, or NAME.COM, NAME.EXE or NAME.BAT
-// (any case), as a DOS program. The rest of the command's words follow.
-bool FindDosTool(const char* command, host::FileName& tool, std::vector<std::string>& words) {
-  const char* cursor = command;
-  while (IsBlank(*cursor)) ++cursor;
-  const char* start = cursor;
-  while (*cursor != '\0' && !IsBlank(*cursor)) {
-    if (!PlainNameCharacter(*cursor)) return false;
-    ++cursor;
-  }
-  const std::string name(start, cursor);
-  if (name.empty() || host::ExecutableOnPath(name.c_str())) return false;
-  bool found = host::FindFile(name.c_str(), false, &tool) && host::IsDosProgram(tool.chars);
-  for (const char* extension : kCandidateExtensions) {
-    if (found) break;
-    found = host::FindFile((name + extension).c_str(), false, &tool) && host::IsDosProgram(tool.chars);
-  }
-  if (!found) return false;
-  words.clear();
-  while (*cursor != '\0') {
-    while (IsBlank(*cursor)) ++cursor;
-    const char* wordStart = cursor;
-    while (*cursor != '\0' && !IsBlank(*cursor)) ++cursor;
-    if (cursor > wordStart) words.emplace_back(wordStart, cursor);
-  }
-  return true;
-}
-
 host::ChildStatus NotStarted() { return host::ChildStatus{}; }
 
 host::ChildStatus Exited(int code) {
@@ -164,7 +129,7 @@ host::ChildStatus RunCommand(const text::FixedText& commandLine, const char* fil
   std::string script = argumentText.chars + std::strlen(kCommandPrefix);
   host::FileName tool;
   std::vector<std::string> toolWords;
-  if (FindDosTool(script.c_str(), tool, toolWords)) {
+  if (host::FindDosTool(script.c_str(), tool, toolWords)) {
     switch (ToolInDosBox(tool.chars, toolWords, fileArgument, note.line)) {
       case DosRun::ran:
         return Exited(0);

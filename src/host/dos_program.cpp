@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "host/files.h"
+#include "host/tool_search.h"
 #include "text/ascii_case.h"
 
 namespace host {
@@ -37,6 +40,14 @@ bool DosNameCharacter(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return c != '\0' && std::strchr("_-!#$&'()@^{}~`", c) != nullptr;
 }
+
+// Characters of a plain program name: no path, no shell syntax.
+bool PlainNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-' || c == '+';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -91,6 +102,32 @@ bool DosName(const char* name, char (&dosName)[kDosNameSize]) {
   }
   if (base == 0 || (dot && extension == 0)) return false;
   std::memcpy(dosName, shown, sizeof shown);
+  return true;
+}
+
+bool FindDosTool(const char* command, FileName& tool, std::vector<std::string>& words) {
+  words.clear();
+  const char* cursor = command;
+  while (IsBlank(*cursor)) ++cursor;
+  const char* start = cursor;
+  while (*cursor != '\0' && !IsBlank(*cursor)) {
+    if (!PlainNameCharacter(*cursor)) return false;
+    ++cursor;
+  }
+  const std::string name(start, cursor);
+  if (name.empty() || ExecutableOnPath(name.c_str())) return false;
+  bool found = FindFile(name.c_str(), false, &tool) && IsDosProgram(tool.chars);
+  for (const char* extension : kDosExtensions) {
+    if (found) break;
+    found = FindFile((name + extension).c_str(), false, &tool) && IsDosProgram(tool.chars);
+  }
+  if (!found) return false;
+  while (*cursor != '\0') {
+    while (IsBlank(*cursor)) ++cursor;
+    const char* wordStart = cursor;
+    while (*cursor != '\0' && !IsBlank(*cursor)) ++cursor;
+    if (cursor > wordStart) words.emplace_back(wordStart, cursor);
+  }
   return true;
 }
 

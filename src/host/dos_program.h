@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
+
+#include "host/directory.h"
 
 namespace host {
 
@@ -25,5 +29,11 @@ constexpr std::size_t kDosNameSize = 13;
 // name. False for any other name (a long one, a blank, a second dot, a character that DOS's
 // command line reads as a redirection, a pipe, a switch or a variable, a byte above 127).
 bool DosName(const char* name, char (&dosName)[kDosNameSize]);
+
+// The DOS tool a tool command names: its first word a plain name (no "/", no shell syntax) that
+// no program on PATH answers to, while the current directory holds that file, or NAME.COM,
+// NAME.EXE or NAME.BAT (any case, in that order), as a DOS program. `tool` gets the file's
+// name as it is on disk, `words` the command's other words. False for any other command.
+bool FindDosTool(const char* command, FileName& tool, std::vector<std::string>& words);
 
 }  // namespace host

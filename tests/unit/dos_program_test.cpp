@@ -90,6 +90,47 @@ TEST_F(DosProgramFile, ReadsTheFileItselfWithOrWithoutTheExecuteBit) {
   EXPECT_FALSE(host::IsDosProgram("MISSING.EXE"));
 }
 
+TEST_F(DosProgramFile, ToolCommandNamesADosToolOfTheDirectory) {
+  WriteFile("ted.com", std::string("\xb4\x09", 2));
+  WriteFile("LIST.EXE", std::string("MZ\x90\x01", 4));
+  WriteFile("TheDraw.Exe", std::string("MZ\x90\x01", 4));
+  WriteFile("SCRIPT.COM", "#!/bin/sh\n");
+  ASSERT_EQ(mkdir("bin", 0755), 0);
+  WriteFile("bin/list", "#!/bin/sh\n");
+  ASSERT_EQ(chmod("bin/list", 0755), 0);
+  ScopedVariable path("PATH", (root_ + "/bin").c_str());
+  struct ToolCase {
+    const char* command;
+    const char* tool;  // null: no DOS tool
+    std::vector<std::string> words;
+  };
+  const ToolCase cases[] = {
+      {"Ted", "ted.com", {}},
+      {"  ted  /b  -x ", "ted.com", {"/b", "-x"}},
+      {"TED.COM", "ted.com", {}},
+      {"TheDraw.Exe", "TheDraw.Exe", {}},
+      {"thedraw", "TheDraw.Exe", {}},
+      {"list", nullptr, {}},        // a program on PATH wins
+      {"LIST.EXE", "LIST.EXE", {}},  // not the name PATH's program answers to
+      {"script", nullptr, {}},       // a shell script named .COM is no DOS program
+      {"./ted.com", nullptr, {}},    // a path goes to the shell
+      {"ted;rm", nullptr, {}},       // shell syntax goes to the shell
+      {"$EDITOR", nullptr, {}},
+      {"nosuch", nullptr, {}},
+      {"", nullptr, {}},
+  };
+  for (const ToolCase& c : cases) {
+    host::FileName tool;
+    std::vector<std::string> words{"left over"};
+    const bool found = host::FindDosTool(c.command, tool, words);
+    EXPECT_EQ(found, c.tool != nullptr) << c.command;
+    if (found && c.tool != nullptr) {
+      EXPECT_STREQ(tool.chars, c.tool) << c.command;
+      EXPECT_EQ(words, c.words) << c.command;
+    }
+  }
+}
+
 struct NameCase {
   const char* name;
   const char* dosName;  // null: no DOS name
