@@ -102,6 +102,8 @@ Candidate TryDirectory(const std::string& directory, const std::string& name,
       if (dos != Candidate::none) return dos;
       continue;
     }
+    // A program that cannot be executed is passed over without handing it the terminal.
+    if (!batch && !host::ExecutableFile(found.chars)) continue;
     host::ChildStatus status = console::RunChild(batch ? kShell : found.chars, vector.data());
     if (status.outcome != host::ChildOutcome::notStarted) return Candidate::started;
   }

@@ -205,7 +205,13 @@ std::string DosBoxConfiguration(DosBoxWindow window) {
 }
 
 std::vector<std::string> DosBoxArguments(const DosBoxRequest& request) {
-  std::string command = request.programOnDriveE ? "E:\\" + request.program : request.program;
+  // DOSBox runs the command line as a batch file does, and a batch file started from one
+  // without CALL never gives control back: a batch program runs in a shell of its own.
+  const std::size_t length = request.program.size();
+  const bool batch = length > 4 && text::EqualIgnoringCase(request.program.c_str() + length - 4, ".BAT");
+  std::string command = batch ? "COMMAND /C " : "";
+  if (request.programOnDriveE) command += "E:\\";
+  command += request.program;
   for (const std::string& word : request.words) {
     command.push_back(' ');
     command.append(word);

@@ -29,7 +29,12 @@ using e2e::Session;
 
 constexpr const char* kDosBox = "/usr/bin/dosbox";
 
+// A DOS batch file (no "#!" line) that runs the compiler under another name.
+constexpr const char kBatchCompiler[] = "@echo off\r\nCSREAL.EXE %1\r\n";
+
 std::string Fixture(const std::string& name) {
+  if (name == "CS.BAT") return kBatchCompiler;
+  if (name == "SCRIPT") return "#!/bin/sh\nexit 0\n";
   std::ifstream in(std::string(KESTRO_DOS_FIXTURES) + "/" + name, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -122,6 +127,9 @@ void PrintTo(const CompilerCase& c, std::ostream* out) { *out << c.name; }
 const CompilerCase kCompilerCases[] = {
     {"MzExeWithoutExecuteBit", {{"CS.EXE", "CS.EXE"}}},
     {"ComImage", {{"CS.EXE", "WAITKEY.COM"}, {"cs.com", "CS.COM"}}},
+    // A DOS batch file that runs the compiler under another name runs in DOSBox, not in
+    // /bin/sh, once the CS.EXE before it (a script without its execute bit) could not start.
+    {"DosBatchFile", {{"CS.EXE", "SCRIPT"}, {"CSREAL.EXE", "CS.EXE"}, {"Cs.Bat", "CS.BAT"}}},
 };
 
 class DosCompiler : public testing::TestWithParam<CompilerCase> {};
