@@ -44,7 +44,7 @@ struct Options {
   int runs = 9;
   int warmUps = 2;
   // Comma-separated names of the sections to run (start, modes, screens, escape, tool, session, idle,
-  // directory, keys, listmemory, list, sessions); empty runs them all. The byte counts always run: the
+  // directory, keys, listmemory, list, sessions, dosbox); empty runs them all. The byte counts always run: the
   // floor draws the screen they capture.
   std::string only;
 };

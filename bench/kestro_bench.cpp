@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
     bench::MeasureScrollSteps(options, fixture, report);
     bench::MeasureScriptedSessions(options, fixture, report);
   }
+  if (bench::Runs(options, "dosbox")) bench::MeasureDosBoxCompile(options, report);
   PrintReport(report);
   if (!report.failures.empty()) {
     for (const std::string& failure : report.failures) {

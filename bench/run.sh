@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # The references and the tools that count: dialog and whiptail for their menus and lists,
-# strace for write() calls, hyperfine for whole-process start-up where the registry has it.
-sh scripts/install-deps.sh build dialog whiptail strace time
+# strace for write() calls, DOSBox for the compile through it, hyperfine for whole-process
+# start-up where the registry has it.
+sh scripts/install-deps.sh build dialog whiptail strace time dosbox
 sh scripts/install-deps.sh hyperfine || echo "bench: no hyperfine; its section is left out"
 
 # The build uses JOBS jobs when it is set (make bench passes its own), else one per core.

@@ -60,4 +60,7 @@ void MeasureListMoves(const Options& options, const Fixture& fixture, Report& re
 void MeasureScrollSteps(const Options& options, const Fixture& fixture, Report& report);
 void MeasureScriptedSessions(const Options& options, const Fixture& fixture, Report& report);
 
+// The compile through DOSBox against DOSBox alone running the same program.
+void MeasureDosBoxCompile(const Options& options, Report& report);
+
 }  // namespace bench

@@ -274,6 +274,23 @@ void ForgetTerminalContents() {
   renderer.childScreen = true;
 }
 
+void KnowBlankRowsBelow(int row) {
+  const int columns = VisibleColumns();
+  for (int row0 = row; row0 < VisibleRows(); ++row0) {
+    bool blank = true;
+    for (int column0 = 0; column0 < columns && blank; ++column0) {
+      const Cell& cell = state.cells[IndexOf(column0, row0)];
+      blank = cell.character == ' ' && cell.unicode == 0 && cell.attribute == state.clearedAttribute &&
+              !cell.highlight;
+    }
+    if (!blank) continue;
+    for (int column0 = 0; column0 < columns; ++column0) {
+      const std::size_t index = IndexOf(column0, row0);
+      if (renderer.shown[index] == kUnknownCell) renderer.shown[index] = state.cells[index];
+    }
+  }
+}
+
 void RepaintAll() {
   std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 1;

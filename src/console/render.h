@@ -46,6 +46,9 @@ void PrepareTerminalForChild();
 // A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
 // later changes go out cell by cell.
 void ForgetTerminalContents();
+// A child program left the cursor on this row (1-based) and wrote nothing below it: the rows
+// below it that the grid holds blank count as shown blank again, as they were before the child.
+void KnowBlankRowsBelow(int row);
 // The terminal was resized or resumed: paint the whole grid again, clipped to its size, and
 // blank the terminal's cells beyond the grid in the screen's colours.
 void RepaintAll();

@@ -155,6 +155,10 @@ void MoveCursor(int column, int row) {
   state.cursorRow = row;
 }
 
+int CursorColumn() { return state.cursorColumn; }
+
+int CursorRow() { return state.cursorRow; }
+
 void ResetTextColors() {
   state.foreground = state.baseForeground;
   state.background = state.baseBackground;

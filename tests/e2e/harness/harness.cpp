@@ -171,6 +171,7 @@ struct Session::State {
   std::vector<bool> scriptedAnswered;
   // Answers held back until their time, oldest first.
   std::deque<std::pair<Clock::time_point, std::string>> heldAnswers;
+  bool answersCursorReports = true;
 
   std::string output;
   std::size_t mark = 0;
@@ -241,6 +242,10 @@ void OnTerminalOutput(const char* bytes, std::size_t size, void* user) {
       bytes[size - 1] == 'c') {
     return;
   }
+  if (!state->answersCursorReports && size >= 3 && bytes[0] == '\x1b' && bytes[1] == '[' &&
+      bytes[size - 1] == 'R') {
+    return;
+  }
   state->Answer(std::string(bytes, size),
                 Clock::now() + std::chrono::milliseconds(state->answerDelayMs));
 }
@@ -265,6 +270,7 @@ bool OpenTerminal(Session::State& s, const RunOptions& options) {
   s.answerDelayMs = options.answerDelayMs;
   s.scriptedAnswers = options.scriptedAnswers;
   s.scriptedAnswered.assign(options.scriptedAnswers.size(), false);
+  s.answersCursorReports = options.answersCursorReports;
 
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);

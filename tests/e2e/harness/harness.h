@@ -64,6 +64,9 @@ struct RunOptions {
     int pieceGapMs = 0;
   };
   std::vector<ScriptedAnswer> scriptedAnswers;
+  // Whether the terminal answers DSR 6 with its cursor position report (CSI row ; column R);
+  // false drops the reports, as from a terminal that gives none.
+  bool answersCursorReports = true;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.
