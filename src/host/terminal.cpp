@@ -80,8 +80,12 @@ void SetSettings(const termios& settings) {
   }
 }
 
+bool ownOutputTried = false;
+
 void OpenOwnOutput() {
-  if (ownOutputFd >= 0 || isatty(kOutputFd) == 0) return;
+  if (ownOutputTried) return;
+  ownOutputTried = true;
+  if (isatty(kOutputFd) == 0) return;
   char name[256];
   if (ttyname_r(kOutputFd, name, sizeof name) != 0) return;
   const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

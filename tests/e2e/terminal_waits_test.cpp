@@ -122,6 +122,37 @@ TEST_P(SignalWhileTheTerminalReadsNothing, EndsKestroWithinASecond) {
   EXPECT_EQ(e2e::TermiosDifference(before, after), "");
 }
 
+// A terminal that takes no output at all for a long time counts as gone, as after a hang-up:
+// Kestro ends by itself with the terminal's settings back, and does not wait for ever.
+TEST(TerminalWaits, TerminalThatTakesNothingCountsAsGone) {
+  Package package;
+  package.AddStandardTools();
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(package.Options())) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  const pid_t pid = session.Pid();
+  const auto fillBy = Clock::now() + std::chrono::seconds(10);
+  while (!TerminalFull(pid) && Clock::now() < fillBy) {
+    kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(TerminalFull(pid)) << "the terminal never filled";
+  const auto full = Clock::now();
+  while (!Ended(pid) && Clock::now() - full < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(Ended(pid)) << "Kestro still waits on the terminal";
+  EXPECT_LT(Clock::now() - full, std::chrono::seconds(15));
+  const e2e::ExitInfo end = session.WaitExit(e2e::kLongWaitMs);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  termios before{}, after{};
+  ASSERT_TRUE(session.TermiosAtStart(before));
+  ASSERT_TRUE(session.TermiosNow(after));
+  EXPECT_EQ(e2e::TermiosDifference(before, after), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminalWaits, SignalWhileTheTerminalReadsNothing, testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -290,22 +290,42 @@ TEST(ToolScreenOnShortTerminal, ThirtyLineToolKeepsItsLastLines) {
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
 
-TEST(ToolScreenOnShortTerminal, ShrinkingAtThePromptKeepsTheToolsLines) {
+struct Shrink {
+  int fromRows;
+  int toRows;
+};
+
+void PrintTo(const Shrink& c, std::ostream* out) { *out << c.fromRows << " to " << c.toRows << " rows"; }
+
+class ShrinkAtPrompt : public testing::TestWithParam<Shrink> {};
+
+TEST_P(ShrinkAtPrompt, KeepsTheToolsLines) {
+  const Shrink& c = GetParam();
   Fixture f;
   ThirtyLineTool(f);
+  e2e::RunOptions options = f.package.Options();
+  options.rows = c.fromRows;
   Session& session = f.session;
-  ASSERT_TRUE(session.Start(f.package.Options())) << session.LastError();
-  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
   ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
-  ASSERT_TRUE(e2e::WaitRow25Prompt(session));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL LINE 30"); }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }, e2e::kLongWaitMs));
   ASSERT_TRUE(session.WaitForQuiet());
   ExpectLastToolLines(session);
-  ASSERT_NO_FATAL_FAILURE(ResizeAndSettle(f, 80, 20));
+  ASSERT_NO_FATAL_FAILURE(ResizeAndSettle(f, 80, c.toRows));
   ExpectLastToolLines(session);
   session.SendText("a");
   ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
   session.SendText("x");
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
+
+const Shrink kShrinks[] = {{25, 24}, {25, 22}, {25, 20}, {25, 15}, {21, 20}, {20, 15}};
+
+INSTANTIATE_TEST_SUITE_P(ToolScreenOnShortTerminal, ShrinkAtPrompt, testing::ValuesIn(kShrinks), [](const auto& info) {
+  return "From" + std::to_string(info.param.fromRows) + "To" + std::to_string(info.param.toRows) + "Rows";
+});
 
 }  // namespace
