@@ -2,7 +2,7 @@
 # `make test` builds the sanitized test configuration and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench bench-build fuzz package clean
+.PHONY: all deps build run test test-release-build bench bench-build fuzz package clean
 
 all: build
 
@@ -26,6 +26,13 @@ test: build
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
+# The tests built in the release configuration too (without running them), as CI does: the
+# optimiser's warnings differ from the test build's.
+test-release-build: deps
+	@sh scripts/install-deps.sh test
+	cmake -S . -B build-release-tests -DCMAKE_BUILD_TYPE=Release -DKESTRO_TESTS=ON
+	cmake --build build-release-tests -j $(JOBS)
+
 # Measures start-up, bytes sent, key latency, idle cost, directory search and memory.
 bench: deps
 	JOBS=$(JOBS) sh bench/run.sh
@@ -47,4 +54,4 @@ package: build
 	@echo "Package: $(CURDIR)/build/$$(cd build && ls -t kestro_*.deb | head -n 1)"
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-release-tests build-bench build-fuzz

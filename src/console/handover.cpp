@@ -20,7 +20,9 @@ namespace {
 // One line of text and its line end.
 char endNote[512] = {};
 
+// Not to a terminal that is gone: one that took no output for so long would hold the end.
 void WriteEndNote() {
+  if (host::TerminalLost() && isatty(STDERR_FILENO) != 0) return;
   const std::size_t length = std::strlen(endNote);
   if (length > 0) host::WriteAll(STDERR_FILENO, endNote, length);
 }

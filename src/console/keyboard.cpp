@@ -115,18 +115,15 @@ void Decode() {
   }
 }
 
-// Handles what the signal handlers asked for: a resume paints everything again; a resize too,
-// except what a child program left on the screen.
+// Handles what the signal handlers asked for: a resume or a resize paints everything again,
+// except what a child program left on the screen (the terminal may have been resized while the
+// program was stopped, so a resume reads the size too).
 void ServiceSignals() {
   const bool resumed = host::TakeRepaintRequest();
   const bool resized = host::TakeResizeRequest();
   if (!resumed && !resized) return;
   host::TerminalSize size;
-  const bool sizeKnown = resized && host::QueryTerminalSize(size);
-  if (resumed) {
-    if (sizeKnown) SetTerminalSize(size.columns, size.rows);
-    RepaintAll();
-  } else if (sizeKnown) {
+  if (host::QueryTerminalSize(size)) {
     RepaintAfterResize(size.columns, size.rows);
   } else {
     RepaintAll();

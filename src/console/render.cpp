@@ -209,14 +209,19 @@ void MarkAllChanged() {
 }
 
 void RenderScroll(std::uint8_t fillAttribute) {
-  if (renderer.terminalRows != state.rows) {
-    // The terminal's last row is not the grid's: send the moved cells instead of a scroll.
+  if (renderer.terminalRows > state.rows) {
+    // The grid's last row is not the terminal's, and a line feed there scrolls nothing: send
+    // the moved cells instead of a scroll.
     for (auto& flag : renderer.changed) flag = 1;
     return;
   }
   // Called before the grid moves: what was drawn so far goes out at its old place.
   ComposeChanges();
-  int lastRow0 = state.rows - 1;
+  // A terminal shorter than the grid shows its top rows: the line feed on the terminal's last
+  // row moves them as the grid's rows move, and the row scrolled in shows the grid's row that
+  // comes into view, which the next flush compares afresh.
+  const bool shorter = renderer.terminalRows < state.rows;
+  const int lastRow0 = VisibleRows() - 1;
   if (renderer.cursorRow != lastRow0 || renderer.cursorColumn < 0) CursorTo(0, lastRow0);
   // The line scrolled in takes the current background colour.
   SetPen(Cell{' ', fillAttribute});
@@ -231,7 +236,7 @@ void RenderScroll(std::uint8_t fillAttribute) {
   for (int column0 = 0; column0 < state.columns; ++column0) {
     std::size_t index = IndexOf(column0, lastRow0);
     renderer.shown[index] = filled;
-    renderer.changed[index] = filled == kUnknownCell ? 1 : 0;
+    renderer.changed[index] = filled == kUnknownCell || shorter ? 1 : 0;
   }
 }
 

@@ -36,6 +36,10 @@ constexpr int kTerminalFd = STDIN_FILENO;
 
 // How long the job has to end after a TERM or HUP was passed on to it, before it is killed.
 constexpr std::chrono::milliseconds kEndingGrace{3000};
+// How long the rest of the job may hold the terminal after the keyboard's interrupt or quit
+// ended the shell: a tool that handles the key ends soon after it, while a background process
+// ignores the key and goes on, as under every shell, and must not hold the program.
+constexpr std::chrono::milliseconds kKeyboardEndGrace{500};
 // How often the wait looks whether a group it cannot wait for (processes that are not children
 // of this program any more send it no SIGCHLD) has gone.
 constexpr std::chrono::milliseconds kGroupPoll{100};
@@ -46,6 +50,7 @@ struct Job {
   bool terminalLent = false;
   bool shellEnded = false;
   int shellStatus = 0;
+  Clock::time_point shellEndedAt{};
   int lastStatus = 0;  // of the job's process that ended last
   bool stopped = false;
   int endingSignal = 0;  // an ending signal that reached this program during the wait
@@ -80,6 +85,7 @@ void NoteShellEnd(Job& job, pid_t pid, int status) {
   if (pid != job.group) return;
   job.shellEnded = true;
   job.shellStatus = status;
+  job.shellEndedAt = Clock::now();
   job.lastStatus = status;
 }
 
@@ -125,7 +131,7 @@ void FollowStop(Job& job) {
   if (job.terminalLent) SetForegroundGroup(getpgrp());
   StopLikeTheJob();
   if (haveSettings) {
-    while (tcsetattr(kTerminalFd, TCSADRAIN, &jobSettings) < 0 && errno == EINTR) {
+    while (tcsetattr(kTerminalFd, TCSANOW, &jobSettings) < 0 && errno == EINTR) {
     }
   }
   if (job.terminalLent) SetForegroundGroup(job.group);
@@ -159,11 +165,20 @@ void PassOn(Job& job, int signalNumber) {
   kill(-job.group, SIGCONT);
 }
 
+bool EndedByKeyboard(int status) {
+  return WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT);
+}
+
 // Whether the wait is over: after a normal end of the shell at once (its background processes
-// keep running), else when nothing of the group is left.
+// keep running); after an end by the keyboard's interrupt or quit once the group is gone or at
+// the latest after a short grace (what is left runs on in the background); else when nothing of
+// the group is left.
 bool JobDone(const Job& job) {
-  if (job.shellEnded && WIFEXITED(job.shellStatus) && job.endingSignal == 0) return true;
-  return job.shellEnded && GroupGone(job.group);
+  if (!job.shellEnded) return false;
+  if (WIFEXITED(job.shellStatus) && job.endingSignal == 0) return true;
+  if (GroupGone(job.group)) return true;
+  return job.endingSignal == 0 && EndedByKeyboard(job.shellStatus) &&
+         Clock::now() - job.shellEndedAt >= kKeyboardEndGrace;
 }
 
 // Waits for one of the set's signals, for at most the timeout (none: without end). Gives the

@@ -23,6 +23,14 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
+// How long a write to the terminal may wait for the terminal to take a byte before the
+// terminal counts as gone: a terminal that reads nothing for so long is hung or stopped. The
+// signal handlers wait far less, so that an end by a signal comes within a second.
+constexpr int kWriteStallMs = 5000;
+constexpr int kHandlerStallMs = 250;
+// On a descriptor that blocks, a write after poll() said there is room is kept this small.
+constexpr std::size_t kBlockingPiece = 256;
+
 struct ModeBytes {
   const char* on;
   const char* off;
@@ -60,14 +68,40 @@ volatile sig_atomic_t resizeRequested = 0;
 volatile sig_atomic_t repaintRequested = 0;
 bool terminalLost = false;
 OutputSink outputSink = nullptr;
+// The terminal of standard output opened once more, non-blocking: an open file of the program's
+// own, so that a write can wait for room with a time limit without changing the open file it
+// shares with the shell and the tools. -1 when it could not be opened (standard output then).
+volatile sig_atomic_t ownOutputFd = -1;
 
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGABRT, SIGSEGV,
                                  SIGBUS,  SIGFPE,  SIGILL,  SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU,
                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP};
 
+// At once rather than after the output drained: output that does not drain (a terminal that
+// reads nothing, or output stopped by an XOFF) must not hold the program. The program's
+// settings and the saved ones differ in no output flag, so nothing queued is sent otherwise.
 void SetSettings(const termios& settings) {
-  while (tcsetattr(kInputFd, TCSADRAIN, &settings) < 0 && errno == EINTR) {
+  while (tcsetattr(kInputFd, TCSANOW, &settings) < 0 && errno == EINTR) {
   }
+}
+
+bool ownOutputTried = false;
+
+void OpenOwnOutput() {
+  if (ownOutputTried) return;
+  ownOutputTried = true;
+  if (isatty(kOutputFd) == 0) return;
+  char name[256];
+  if (ttyname_r(kOutputFd, name, sizeof name) != 0) return;
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ownOutputFd = fd;
+}
+
+// Writes to the terminal, waiting at most `stallMs` for it to take each next byte.
+bool WriteToTerminal(const char* bytes, std::size_t count, int stallMs) {
+  const int fd = ownOutputFd;
+  if (fd >= 0) return WriteWithin(fd, bytes, count, stallMs, 0) == 0;
+  return WriteWithin(kOutputFd, bytes, count, stallMs, kBlockingPiece) == 0;
 }
 
 // A child may leave the shared open file of the terminal non-blocking.
@@ -137,10 +171,26 @@ bool TerminalWritable() { return outputSink != nullptr || isatty(kOutputFd) != 0
 // The signal handlers below run async-signal-safe calls only and allocate nothing.
 
 // Output stopped by an XOFF (a Ctrl-S the terminal took while a program had IXON on) goes on:
-// with IXON off no Ctrl-Q could restart it, and every write would wait for ever.
+// with IXON off no Ctrl-Q could restart it, and every write would wait for ever. tcflow(TCOON)
+// undoes only a stop by tcflow; the line discipline restarts output stopped by a received XOFF
+// when IXON goes from on to off, so IXON is switched on and off, and then left as it was.
+void RestartOutputOf(int fd) {
+  if (isatty(fd) == 0) return;
+  termios now{};
+  if (tcgetattr(fd, &now) == 0) {
+    termios toggled = now;
+    toggled.c_iflag |= IXON;
+    tcsetattr(fd, TCSANOW, &toggled);
+    toggled.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(fd, TCSANOW, &toggled);
+    if ((now.c_iflag & IXON) != 0) tcsetattr(fd, TCSANOW, &now);
+  }
+  tcflow(fd, TCOON);
+}
+
 void RestartOutput() {
-  if (isatty(kInputFd)) tcflow(kInputFd, TCOON);
-  if (isatty(kOutputFd)) tcflow(kOutputFd, TCOON);
+  RestartOutputOf(kInputFd);
+  RestartOutputOf(kOutputFd);
 }
 
 void OnFatalSignal(int signalNumber) {
@@ -148,7 +198,7 @@ void OnFatalSignal(int signalNumber) {
     int savedErrno = errno;
     char bytes[kResetCapacity];
     RestartOutput();
-    WriteFully(kOutputFd, bytes, ComposeEndReset(bytes, sizeof bytes));
+    WriteToTerminal(bytes, ComposeEndReset(bytes, sizeof bytes), kHandlerStallMs);
     ClearNonBlocking(kInputFd);
     ClearNonBlocking(kOutputFd);
     SetSettings(savedSettings);
@@ -162,9 +212,13 @@ void OnFatalSignal(int signalNumber) {
 void InstallStopHandler();
 
 // Raw mode back after the terminal was someone else's: at once rather than after the output
-// drained, since output stopped by an XOFF never drains; once IXON is off, output is restarted,
-// and no later Ctrl-S can stop it again.
+// drained, since output stopped by an XOFF never drains; IXON is on for a moment on the way, so
+// that its going off restarts output a received XOFF stopped, and no later Ctrl-S can stop it.
 void SetRawSettingsAgain() {
+  termios withFlowControl = rawSettings;
+  withFlowControl.c_iflag |= IXON;
+  while (tcsetattr(kInputFd, TCSANOW, &withFlowControl) < 0 && errno == EINTR) {
+  }
   while (tcsetattr(kInputFd, TCSANOW, &rawSettings) < 0 && errno == EINTR) {
   }
   RestartOutput();
@@ -174,7 +228,8 @@ void OnStop(int) {
   int savedErrno = errno;
   if (haveSavedSettings != 0) {
     char bytes[kResetCapacity];
-    WriteFully(kOutputFd, bytes, ComposeStopReset(bytes, sizeof bytes));
+    RestartOutput();
+    WriteToTerminal(bytes, ComposeStopReset(bytes, sizeof bytes), kHandlerStallMs);
     SetSettings(savedSettings);
   }
   signal(SIGTSTP, SIG_DFL);
@@ -263,6 +318,7 @@ bool StartTerminal() {
   rawSettings.c_cc[VMIN] = 1;
   rawSettings.c_cc[VTIME] = 0;
   haveSavedSettings = 1;
+  OpenOwnOutput();
   ChooseResets(std::getenv("TERM"));
   InstallHandlers();
   SwitchMode(TerminalMode::rawInput, true);
@@ -353,14 +409,16 @@ void RestoreTerminal() {
   ClearNonBlockingTerminal();
   if (haveSavedSettings != 0) {
     rawModeOn = 0;
-    while (tcsetattr(kInputFd, TCSAFLUSH, &savedSettings) < 0 && errno == EINTR) {
-    }
+    // Typed-ahead input is dropped as TCSAFLUSH would, without its wait for the output to drain.
+    SetSettings(savedSettings);
+    tcflush(kInputFd, TCIFLUSH);
   }
 }
 
 bool WriteOutput(const char* bytes, std::size_t count) {
+  if (outputSink == nullptr) OpenOwnOutput();
   bool written = outputSink != nullptr ? outputSink(bytes, count)
-                                       : WriteFully(kOutputFd, bytes, count) == 0;
+                                       : WriteToTerminal(bytes, count, kWriteStallMs);
   if (!written) terminalLost = true;
   return written;
 }

@@ -35,9 +35,11 @@ const char* ModesAgain();
 // the colours reset, the saved settings back), and afterwards put back in order, after whatever
 // the child may have left switched is reset (8-bit controls, the alternate screen, scroll
 // region, origin, insert, autowrap, the character sets, bracketed paste, focus and mouse
-// reports, colours, the cursor shown, the kitty keyboard flags where the terminal takes their
-// pop, a non-blocking terminal, output stopped by an XOFF). The reset homes the cursor: its
-// position counts as unknown.
+// reports, the keypad and cursor keys, a reversed screen, newline mode, colours, the cursor
+// shown; where the terminal skips what it does not know also modifyOtherKeys, the left and
+// right margins, synchronized output, the default colours and every kitty keyboard entry; a
+// non-blocking terminal, output stopped by an XOFF). The reset homes the cursor: its position
+// counts as unknown.
 void SuspendModes();
 // childRan false: no child started, so no question about its cursor goes out (it waits for
 // the next resume).

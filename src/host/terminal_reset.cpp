@@ -16,7 +16,10 @@ namespace {
 // where DECSC saved it, and the scroll region and origin mode home it, so an end that keeps the
 // cursor saves it before them and restores it after (DECSC, DECRC). Insert mode off, autowrap
 // on, G0 and G1 as ASCII with G0 selected, bracketed paste and focus reports off, every mouse
-// mode off, colours reset, the cursor shown.
+// mode off, the keypad numeric (DECKPNM), normal cursor keys, the screen not reversed, line
+// feed without carriage return (LNM off), colours reset, the cursor shown. Each mode by its own
+// sequence rather than a soft reset (DECSTR), which also turns autowrap off on some terminals
+// and leaves the reversed screen and LNM as they are.
 #define KESTRO_NORMAL_SCREEN "\x1b[?1049l\x1b[?1047l"
 #define KESTRO_HOMING_MODES "\x1b[r\x1b[?6l"
 #define KESTRO_OTHER_MODES                                                         \
@@ -24,6 +27,7 @@ namespace {
   "\x1b(B\x1b)B\x0f"                                                               \
   "\x1b[?2004l\x1b[?1004l"                                                         \
   "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
+  "\x1b>\x1b[?1l\x1b[?5l\x1b[20l"                                               \
   "\x1b[0m\x1b[?25h"
 
 constexpr char kChildReset[] = KESTRO_NORMAL_SCREEN KESTRO_HOMING_MODES KESTRO_OTHER_MODES;
@@ -35,13 +39,17 @@ constexpr char kKeepCursorLast[] = "\x1b" "8" KESTRO_OTHER_MODES;
 #undef KESTRO_HOMING_MODES
 #undef KESTRO_OTHER_MODES
 
-// Two resets only for terminals that skip a whole sequence they do not know (by ECMA-48: its
+// Resets only for terminals that skip a whole sequence they do not know (by ECMA-48: its
 // intermediate and private bytes up to its final byte); one that took the first byte after
 // ESC or CSI for the final one, as the Linux console does, would print the rest as a stray
-// letter. 7-bit controls (S7C1T), first, so that no reply of the terminal comes as a C1 byte;
-// and the kitty keyboard protocol's pop of the flags a tool pushed.
+// letter, and the console knows none of the modes they reset. 7-bit controls (S7C1T), first, so
+// that no reply of the terminal comes as a C1 byte; then xterm's modifyOtherKeys back to its
+// default, the left and right margins off (DECLRMM), synchronized output off, the default text
+// and background colours back (OSC 110 and 111), and every kitty keyboard entry a tool pushed
+// popped (a pop of more entries than the stack holds empties it).
 constexpr char kSevenBit[] = "\x1b F";
-constexpr char kKittyPop[] = "\x1b[<u";
+constexpr char kWholeSequenceModes[] =
+    "\x1b[>4m\x1b[?69l\x1b[?2026l\x1b]110\x1b\\\x1b]111\x1b\\\x1b[<99u";
 
 // What the program itself switches, off, for a stop.
 constexpr char kStopRestore[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h";
@@ -76,8 +84,8 @@ void AddSevenBit(char* out, std::size_t capacity, std::size_t& length) {
   if (unknownSequencesSkipped != 0) AddLiteral(out, capacity, length, kSevenBit);
 }
 
-void AddKittyPop(char* out, std::size_t capacity, std::size_t& length) {
-  if (unknownSequencesSkipped != 0) AddLiteral(out, capacity, length, kKittyPop);
+void AddWholeSequenceModes(char* out, std::size_t capacity, std::size_t& length) {
+  if (unknownSequencesSkipped != 0) AddLiteral(out, capacity, length, kWholeSequenceModes);
 }
 
 // The park string in use, or null before the first flush.
@@ -104,7 +112,7 @@ std::size_t ComposeChildReset(char* out, std::size_t capacity) {
   std::size_t length = 0;
   AddSevenBit(out, capacity, length);
   AddLiteral(out, capacity, length, kChildReset);
-  AddKittyPop(out, capacity, length);
+  AddWholeSequenceModes(out, capacity, length);
   return length;
 }
 
@@ -115,7 +123,7 @@ std::size_t ComposeEndReset(char* out, std::size_t capacity) {
     AddLiteral(out, capacity, length, kSaveCursor);
     AddSevenBit(out, capacity, length);
     AddLiteral(out, capacity, length, kKeepCursorFirst);
-    AddKittyPop(out, capacity, length);
+    AddWholeSequenceModes(out, capacity, length);
     AddLiteral(out, capacity, length, kKeepCursorLast);
     return length;
   }

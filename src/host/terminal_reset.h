@@ -11,7 +11,8 @@ namespace host {
 constexpr std::size_t kResetCapacity = 512;
 
 // Chooses once, from the terminal's name, which of the resets the terminal takes without harm:
-// 8-bit controls off and the kitty keyboard pop go only to terminals known to skip a sequence
+// 8-bit controls off, modifyOtherKeys, the left and right margins, synchronized output, the
+// default colours and the kitty keyboard pops go only to terminals known to skip a sequence
 // they do not know (the xterm, rxvt, screen, tmux, kitty, foot families and the like).
 void ChooseResets(const char* term);
 

@@ -3,21 +3,49 @@
 #include "host/write_all.h"
 
 #include <cerrno>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
 namespace host {
+namespace {
 
-int WriteFully(int fd, const char* bytes, std::size_t count) {
+long long MillisecondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits until the descriptor takes more or the deadline passes (none when negative). False
+// when the time passed.
+bool WaitForRoom(int fd, long long deadline) {
+  pollfd room{fd, POLLOUT, 0};
+  for (;;) {
+    int timeout = -1;
+    if (deadline >= 0) {
+      const long long left = deadline - MillisecondsNow();
+      if (left <= 0) return false;
+      timeout = static_cast<int>(left);
+    }
+    const int ready = poll(&room, 1, timeout);
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return true;  // let write() tell what is wrong
+  }
+}
+
+int WriteLoop(int fd, const char* bytes, std::size_t count, int stallMs, std::size_t piece) {
+  const bool limited = stallMs >= 0;
+  long long deadline = limited ? MillisecondsNow() + stallMs : -1;
   while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
+    if (piece > 0 && !WaitForRoom(fd, deadline)) return ETIMEDOUT;
+    const std::size_t chunk = piece > 0 && count > piece ? piece : count;
+    const ssize_t written = write(fd, bytes, chunk);
     if (written < 0) {
       const int error = errno;
       if (error == EINTR) continue;
       if (error == EAGAIN || error == EWOULDBLOCK) {
-        pollfd room{fd, POLLOUT, 0};
-        while (poll(&room, 1, -1) < 0 && errno == EINTR) {
-        }
+        if (!WaitForRoom(fd, deadline)) return ETIMEDOUT;
         continue;
       }
       return error;
@@ -26,8 +54,17 @@ int WriteFully(int fd, const char* bytes, std::size_t count) {
     if (written == 0) return EIO;
     bytes += written;
     count -= static_cast<std::size_t>(written);
+    if (limited) deadline = MillisecondsNow() + stallMs;
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteFully(int fd, const char* bytes, std::size_t count) { return WriteLoop(fd, bytes, count, -1, 0); }
+
+int WriteWithin(int fd, const char* bytes, std::size_t count, int stallMs, std::size_t piece) {
+  return WriteLoop(fd, bytes, count, stallMs < 0 ? 0 : stallMs, piece);
 }
 
 }  // namespace host

@@ -11,4 +11,10 @@ namespace host {
 // Async-signal-safe: the signal handlers write through it too.
 int WriteFully(int fd, const char* bytes, std::size_t count);
 
+// The same with a time limit: when the descriptor takes no byte for `stallMs` milliseconds, the
+// write gives up with ETIMEDOUT. On a blocking descriptor each write() is kept to `piece` bytes
+// after poll() said there is room, so that it does not block for the rest; a non-blocking one
+// is written whole. Async-signal-safe.
+int WriteWithin(int fd, const char* bytes, std::size_t count, int stallMs, std::size_t piece);
+
 }  // namespace host

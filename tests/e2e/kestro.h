@@ -448,9 +448,11 @@ inline std::string OutputProblem(const std::string& output, bool bellAllowed = f
   for (std::size_t i = 0; i < output.size();) {
     unsigned char byte = static_cast<unsigned char>(output[i]);
     // Kestro's own resets of what a tool may leave: the character sets, the cursor kept
-    // across the scroll region's reset, 7-bit controls and the pop of the kitty keyboard flags.
+    // across the scroll region's reset, 7-bit controls, the numeric keypad, modifyOtherKeys, the
+    // default colours and the pops of the kitty keyboard flags.
     bool reset = false;
-    for (const char* own : {"\x1b(B\x1b)B\x0f", "\x1b" "7", "\x1b" "8", "\x1b F", "\x1b[<u"}) {
+    for (const char* own : {"\x1b(B\x1b)B\x0f", "\x1b" "7", "\x1b" "8", "\x1b F", "\x1b[<u", "\x1b[<99u", "\x1b>",
+                            "\x1b[>4m", "\x1b]110\x1b\\", "\x1b]111\x1b\\"}) {
       if (output.compare(i, std::strlen(own), own) == 0) {
         i += std::strlen(own);
         reset = true;

@@ -369,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Reliability, BreakInTool, testing::ValuesIn(kToolBreaks
 // ---------------------------------------------------------------------------------------------
 // Stop and resume. The harness makes Kestro a session leader, so its process group is orphaned
 // and the kernel discards the stop that Ctrl-Z's handler raises: what shows is the terminal put
-// back, raw mode again, and the whole screen sent anew. SIGSTOP does stop it; SIGCONT resumes.
+// back, raw mode again, and the whole screen sent anew (at the row-25 prompt after a tool, only
+// Kestro's own text: the rest is what the tool left). SIGSTOP does stop it; SIGCONT resumes.
 
 enum class Stop { ctrlZ, stopAndContinue };
 
@@ -436,15 +437,23 @@ TEST_P(StopAndResume, TerminalGivenBackThenRawModeAndTheWholeScreenAgain) {
     if (mouseWasOn) {
       EXPECT_NE(given.rfind("\x1b[?1000l", shownAt), std::string::npos) << "mouse left on";
     }
-    ASSERT_TRUE(session.WaitFor(
-        [&] {
-          std::string since = session.OutputSinceMark();
-          return e2e::CompareReplay(session, since.substr(since.find(kShown) + std::strlen(kShown)), 80, 25)
-              .empty();
-        },
-        e2e::kLongWaitMs))
-        << e2e::CompareReplay(session, session.OutputSinceMark().substr(shownAt + std::strlen(kShown)), 80,
-                              25);
+    if (c.where == Where::row25Prompt) {
+      ASSERT_TRUE(session.WaitFor(
+          [&] { return session.OutputSinceMark().find("Press any key (except ESC)", shownAt) != std::string::npos; },
+          e2e::kLongWaitMs))
+          << "the prompt was not sent again";
+      ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+    } else {
+      ASSERT_TRUE(session.WaitFor(
+          [&] {
+            std::string since = session.OutputSinceMark();
+            return e2e::CompareReplay(session, since.substr(since.find(kShown) + std::strlen(kShown)), 80, 25)
+                .empty();
+          },
+          e2e::kLongWaitMs))
+          << e2e::CompareReplay(session, session.OutputSinceMark().substr(shownAt + std::strlen(kShown)), 80,
+                                25);
+    }
   } else {
     session.Signal(SIGSTOP);
     ASSERT_TRUE(session.WaitFor([&] { return e2e::Stopped(session.Pid()); }, e2e::kLongWaitMs));

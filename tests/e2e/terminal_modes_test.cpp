@@ -42,6 +42,10 @@ struct Modes {
   bool autowrap = true;
   bool asciiCharset = true;
   bool fullScrollRegion = true;  // a line feed on the last row scrolls the whole screen
+  std::string keypadOne;    // what the keypad's 1 sends (SS3 q in application keypad mode)
+  std::string enterKey;     // what Enter sends (CR LF in newline mode)
+  bool reverseScreen = false;
+  bool fullWidthLines = true;  // text runs on past column 20 (no left and right margins)
 
   bool operator==(const Modes&) const = default;
 };
@@ -68,7 +72,9 @@ void PrintTo(const Modes& m, std::ostream* out) {
        << "\", focus \"" << Printable(m.focusIn) << "\", up \"" << Printable(m.upKey)
        << "\", origin home " << m.originHome << ", insert "
        << m.insert << ", autowrap " << m.autowrap << ", ascii " << m.asciiCharset
-       << ", full scroll region " << m.fullScrollRegion << "}";
+       << ", full scroll region " << m.fullScrollRegion << ", keypad 1 \"" << Printable(m.keypadOne)
+       << "\", enter \"" << Printable(m.enterKey) << "\", reverse screen " << m.reverseScreen
+       << ", full width lines " << m.fullWidthLines << "}";
 }
 
 struct ProbeTerminal {
@@ -93,6 +99,7 @@ struct ProbeTerminal {
       if (prop == VTERM_PROP_ALTSCREEN) probe->modes.altScreen = value->boolean != 0;
       if (prop == VTERM_PROP_CURSORVISIBLE) probe->modes.cursorVisible = value->boolean != 0;
       if (prop == VTERM_PROP_MOUSE) probe->modes.mouseMode = value->number;
+      if (prop == VTERM_PROP_REVERSE) probe->modes.reverseScreen = value->boolean != 0;
       return 1;
     };
     callbacks.sb_pushline = [](int, const VTermScreenCell*, void* user) {
@@ -132,6 +139,8 @@ Modes ProbeModes(const std::string& output) {
   modes.pasteStart = probe.Sent([](VTerm* vt) { vterm_keyboard_start_paste(vt); });
   modes.focusIn = probe.Sent([](VTerm* vt) { vterm_state_focus_in(vterm_obtain_state(vt)); });
   modes.upKey = probe.Sent([](VTerm* vt) { vterm_keyboard_key(vt, VTERM_KEY_UP, VTERM_MOD_NONE); });
+  modes.keypadOne = probe.Sent([](VTerm* vt) { vterm_keyboard_key(vt, VTERM_KEY_KP_1, VTERM_MOD_NONE); });
+  modes.enterKey = probe.Sent([](VTerm* vt) { vterm_keyboard_key(vt, VTERM_KEY_ENTER, VTERM_MOD_NONE); });
 
   probe.Write("\x1b[1;1H");
   VTermPos at{};
@@ -145,6 +154,8 @@ Modes ProbeModes(const std::string& output) {
   modes.autowrap = probe.At(1, 12) == U'Z';
   probe.Write("\x1b[13;1Hq");
   modes.asciiCharset = probe.At(1, 13) == U'q';
+  probe.Write("\x1b[14;1H\x1b[2K\x1b[15;1H\x1b[2K\x1b[14;10HABCDEFGHIJKLMNO");
+  modes.fullWidthLines = probe.At(21, 14) == U'L';
   probe.pushes = 0;
   probe.Write("\x1b[25;1H\n");
   modes.fullScrollRegion = probe.pushes == 1;
@@ -176,6 +187,11 @@ const ProbeCase kProbeCases[] = {
     {"UrxvtMouseEncoding", "\x1b[?1000h\x1b[?1015h"},
     {"HiddenCursor", "\x1b[?25l"},
     {"EightBitControls", "\x1b G"},
+    {"ApplicationKeypad", "\x1b="},
+    {"ApplicationCursorKeys", "\x1b[?1h"},
+    {"ReverseScreen", "\x1b[?5h"},
+    {"NewlineMode", "\x1b[20h"},
+    {"LeftRightMargins", "\x1b[?69h\x1b[10;20s"},
 };
 
 class ModeProbe : public testing::TestWithParam<ProbeCase> {};
@@ -369,6 +385,11 @@ const LeftMode kLeftModes[] = {
     {"HiddenCursor", "\\033[?25l"},
     {"EightBitControls", "\\033 G"},
     {"KittyKeyboardFlags", "\\033[>1u"},
+    {"ApplicationKeypad", "\\033="},
+    {"ApplicationCursorKeys", "\\033[?1h"},
+    {"ReverseScreen", "\\033[?5h"},
+    {"NewlineMode", "\\033[20h"},
+    {"LeftRightMargins", "\\033[?69h\\033[10;20s"},
 };
 
 void PrintTo(const LeftMode& c, std::ostream* out) { *out << c.name; }
@@ -571,12 +592,15 @@ const KittyCase kKittyCases[] = {
 
 void PrintTo(const KittyCase& c, std::ostream* out) { *out << c.name; }
 
+// A pop of more entries than any tool pushes empties the stack.
+constexpr const char* kKittyPopAll = "\x1b[<99u";
+
 class KittyFlagsLeftByTool : public testing::TestWithParam<KittyCase> {};
 
 TEST_P(KittyFlagsLeftByTool, PoppedAfterTheToolAndAtTheEndWhereHarmless) {
   const KittyCase& c = GetParam();
   Package package;
-  PrepareTool(package, kToolText + "printf '\\033[>1u'\n");
+  PrepareTool(package, kToolText + "printf '\\033[>1u\\033[>3u'\n");
   e2e::RunOptions options = package.Options();
   options.env.push_back({"TERM", c.term});
   e2e::Session session;
@@ -592,19 +616,106 @@ TEST_P(KittyFlagsLeftByTool, PoppedAfterTheToolAndAtTheEndWhereHarmless) {
   // The prompt's end (its blanks may go out as cursor moves).
   const std::size_t prompt = output.find("menu----", toolText);
   ASSERT_NE(prompt, std::string::npos);
-  const std::size_t pop = output.find("\x1b[<u", toolText);
+  const std::size_t pop = output.find(kKittyPopAll, toolText);
   EXPECT_EQ(pop != std::string::npos && pop < prompt, c.popped) << "after the tool";
   session.SendText("a");
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.MarkOutput();
   session.SendText("x");
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
-  EXPECT_EQ(session.OutputSinceMark().find("\x1b[<u") != std::string::npos, c.popped) << "at the end";
+  EXPECT_EQ(session.OutputSinceMark().find(kKittyPopAll) != std::string::npos, c.popped) << "at the end";
   EXPECT_EQ(output.find("\x1b F", toolText) != std::string::npos, c.popped) << "8-bit controls";
   EXPECT_EQ(e2e::OutputProblem(session.Output().substr(prompt)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalModes, KittyFlagsLeftByTool, testing::ValuesIn(kKittyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Modes the probe's terminal does not keep (modifyOtherKeys, synchronized output, the colours
+// OSC 10 and 11 set, the kitty keyboard stack), and those it does, left by a tool: the bytes
+// that put each back go out after the tool's output and before the row-25 prompt, and again at
+// the end. Those the Linux console does not know go only to terminals that skip what they do
+// not know.
+struct ModeReset {
+  const char* name;
+  const char* printed;  // printf format: what the tool sends after its text
+  const char* reset;    // what Kestro sends to put the mode back
+  bool consoleToo;      // sent to the Linux console as well
+};
+
+const ModeReset kModeResets[] = {
+    {"ApplicationKeypad", "\\033=", "\x1b>", true},
+    {"ApplicationCursorKeys", "\\033[?1h", "\x1b[?1l", true},
+    {"ReverseScreen", "\\033[?5h", "\x1b[?5l", true},
+    {"NewlineMode", "\\033[20h", "\x1b[20l", true},
+    {"ModifyOtherKeys", "\\033[>4;2m", "\x1b[>4m", false},
+    {"LeftRightMargins", "\\033[?69h\\033[10;20s", "\x1b[?69l", false},
+    {"SynchronizedOutput", "\\033[?2026h", "\x1b[?2026l", false},
+    {"TextColour", "\\033]10;rgb:ff/00/00\\033\\\\", "\x1b]110\x1b\\", false},
+    {"BackgroundColour", "\\033]11;rgb:00/00/ff\\007", "\x1b]111\x1b\\", false},
+    {"KittyKeyboardStack", "\\033[>1u\\033[>1u\\033[>1u", "\x1b[<99u", false},
+};
+
+struct ModeResetCase {
+  ModeReset mode;
+  bool linuxConsole;
+};
+
+std::vector<ModeResetCase> ModeResetCases() {
+  std::vector<ModeResetCase> cases;
+  for (const ModeReset& mode : kModeResets) {
+    for (bool linuxConsole : {false, true}) cases.push_back({mode, linuxConsole});
+  }
+  return cases;
+}
+
+void PrintTo(const ModeResetCase& c, std::ostream* out) {
+  *out << c.mode.name << (c.linuxConsole ? "OnTheLinuxConsole" : "");
+}
+
+class ModeResetAfterTool : public testing::TestWithParam<ModeResetCase> {};
+
+TEST_P(ModeResetAfterTool, PutBackAfterTheToolAndAtTheEnd) {
+  const ModeResetCase& c = GetParam();
+  const bool sent = !c.linuxConsole || c.mode.consoleToo;
+  Package package;
+  PrepareTool(package, kToolText + "printf '" + c.mode.printed + "'\n");
+  e2e::RunOptions options = package.Options();
+  options.env.push_back({"TERM", c.linuxConsole ? "linux" : "xterm-256color"});
+  e2e::Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  int lines = 0;
+  ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
+  ASSERT_TRUE(e2e::PickShown(session, "notes.txt", lines));
+  ASSERT_TRUE(e2e::WaitText(session, 1, 25, e2e::kRow25Prompt));
+  const std::string output = session.Output();
+  const std::size_t toolText = output.find("TOOL OUTPUT ON ITS OWN LINE");
+  ASSERT_NE(toolText, std::string::npos);
+  const std::size_t prompt = output.find("menu----", toolText);
+  ASSERT_NE(prompt, std::string::npos);
+  const std::size_t reset = output.find(c.mode.reset, toolText);
+  EXPECT_EQ(reset != std::string::npos && reset < prompt, sent) << "after the tool";
+  if (!sent) {
+    EXPECT_EQ(output.find(c.mode.reset), std::string::npos) << "sent at some time";
+  }
+  session.SendText("a");
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  session.MarkOutput();
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+  EXPECT_EQ(session.OutputSinceMark().find(c.mode.reset) != std::string::npos, sent) << "at the end";
+  // Only well-formed sequences go out from the prompt on.
+  EXPECT_EQ(e2e::OutputProblem(session.Output().substr(prompt)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalModes, ModeResetAfterTool, testing::ValuesIn(ModeResetCases()),
+                         [](const auto& info) {
+                           return std::string(info.param.mode.name) + (info.param.linuxConsole ? "OnTheLinuxConsole" : "");
+                         });
 
 }  // namespace

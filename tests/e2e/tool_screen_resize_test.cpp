@@ -46,7 +46,7 @@ struct Fixture {
 
 // The text editor draws two lines by cursor addressing, the second in red; the prompt's scroll
 // moves them up one row. The compiler writes plain lines below the offer's menu.
-void ReachTheWait(Fixture& f, Wait wait) {
+void ReachTheWait(Fixture& f, Wait wait, bool underJobShell = false) {
   f.package.Script("tedtool", "printf '\\033[10;5Heditor screen line'\nprintf '\\033[12;5H\\033[31mred editor text\\033[0m'\n");
   f.package.AddTool("ansitool");
   f.package.AddTool("viewtool");
@@ -55,8 +55,12 @@ void ReachTheWait(Fixture& f, Wait wait) {
   if (wait == Wait::compileNote) {
     f.package.Script("CS.EXE", "printf 'first compiler line\\n'\nprintf 'second compiler line\\n'\n", "");
   }
-  ASSERT_TRUE(f.session.Start(f.package.Options())) << f.session.LastError();
-  ASSERT_TRUE(e2e::WaitMainScreen(f.session));
+  if (underJobShell) {
+    ASSERT_TRUE(e2e::StartUnderJobShell(f.session, f.package.Options()));
+  } else {
+    ASSERT_TRUE(f.session.Start(f.package.Options())) << f.session.LastError();
+    ASSERT_TRUE(e2e::WaitMainScreen(f.session));
+  }
   ASSERT_TRUE(e2e::PickFile(f.session, "4", "menu.slt"));
   if (wait == Wait::prompt) {
     ASSERT_TRUE(e2e::WaitRow25Prompt(f.session));
@@ -202,5 +206,126 @@ TEST(ResizeAfterToolFromShortTerminal, RowsBroughtIntoViewArePaintedAndTheCompil
   session.SendText("x");
   ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
 }
+
+}  // namespace
+
+namespace {
+
+// A stop (Ctrl-Z) at the wait after the tool or the compiler and fg in the shell: Kestro paints
+// its own text again and leaves what the tool or the compiler left (which the shell's lines
+// may have moved up); Kestro's own screens are painted whole after a resume as before.
+class StopAfterTool : public testing::TestWithParam<Wait> {};
+
+TEST_P(StopAfterTool, FgKeepsWhatTheToolLeft) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash for a job-control shell";
+  Fixture f;
+  ASSERT_NO_FATAL_FAILURE(ReachTheWait(f, GetParam(), true));
+  Session& session = f.session;
+  session.MarkOutput();
+  session.SendBytes("\x1a");
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(e2e::kJobShellPrompt) != std::string::npos; },
+                              e2e::kLongWaitMs))
+      << "the shell did not get the terminal:\n" << session.ScreenText();
+  session.MarkOutput();
+  session.SendText("fg\r");
+  ASSERT_TRUE(e2e::WaitText(session, f.ownColumn, f.ownRow, f.own));
+  ASSERT_TRUE(session.WaitForQuiet());
+  for (const auto& line : f.left) {
+    EXPECT_TRUE(session.ScreenContains(line.second.substr(4))) << line.second << ":\n" << session.ScreenText();
+  }
+  session.SendText("a");
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  // At Kestro's own screen a stop and fg paint everything again.
+  session.MarkOutput();
+  session.SendBytes("\x1a");
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(e2e::kJobShellPrompt) != std::string::npos; },
+                              e2e::kLongWaitMs));
+  session.SendText("fg\r");
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  session.SendText("x");
+  ASSERT_TRUE(session.WaitFor([&] { return session.OutputSinceMark().find(e2e::kJobShellPrompt) != std::string::npos &&
+                                           e2e::RawModeOn(session) == false; },
+                              e2e::kLongWaitMs));
+  session.SendText("exit\r");
+  EXPECT_TRUE(session.WaitExit(e2e::kLongWaitMs).exited);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolScreen, StopAfterTool, testing::Values(Wait::prompt, Wait::compileNote),
+                         [](const auto& info) { return std::string(info.param == Wait::prompt ? "AtPrompt" : "AtCompileNote"); });
+
+// A tool of 30 lines on a terminal shorter than the screen: the prompt's scroll moves what the
+// terminal shows instead of painting the screen over it, so that the tool's last lines stay; so
+// does a terminal that shrinks at the prompt.
+void ThirtyLineTool(Fixture& f) {
+  f.package.Script("tedtool", "i=1; while [ $i -le 30 ]; do echo \"TOOL LINE $i\"; i=$((i+1)); done\n");
+  f.package.AddTool("ansitool");
+  f.package.AddTool("viewtool");
+  f.package.dir.Write("vorlix.cnf", "tedtool\r\nansitool\r\nviewtool\r\n");
+  f.package.dir.Write("menu.slt", "script\r\n");
+}
+
+void ExpectLastToolLines(const Session& session) {
+  for (const char* line : {"TOOL LINE 28", "TOOL LINE 29", "TOOL LINE 30"}) {
+    EXPECT_TRUE(session.ScreenContains(line)) << line << ":\n" << session.ScreenText();
+  }
+}
+
+TEST(ToolScreenOnShortTerminal, ThirtyLineToolKeepsItsLastLines) {
+  Fixture f;
+  ThirtyLineTool(f);
+  e2e::RunOptions options = f.package.Options();
+  options.rows = 20;
+  Session& session = f.session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL LINE 30"); }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet());
+  ExpectLastToolLines(session);
+  session.SendText("a");
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+}
+
+struct Shrink {
+  int fromRows;
+  int toRows;
+};
+
+void PrintTo(const Shrink& c, std::ostream* out) { *out << c.fromRows << " to " << c.toRows << " rows"; }
+
+class ShrinkAtPrompt : public testing::TestWithParam<Shrink> {};
+
+TEST_P(ShrinkAtPrompt, KeepsTheToolsLines) {
+  const Shrink& c = GetParam();
+  Fixture f;
+  ThirtyLineTool(f);
+  e2e::RunOptions options = f.package.Options();
+  options.rows = c.fromRows;
+  Session& session = f.session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("TOOL LINE 30"); }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::RawModeOn(session) && session.MouseMode() != 0; }, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForQuiet());
+  ExpectLastToolLines(session);
+  ASSERT_NO_FATAL_FAILURE(ResizeAndSettle(f, 80, c.toRows));
+  ExpectLastToolLines(session);
+  session.SendText("a");
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::AtMenu(session); }, e2e::kLongWaitMs)) << session.ScreenText();
+  session.SendText("x");
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectExitCode(session, 0));
+}
+
+const Shrink kShrinks[] = {{25, 24}, {25, 22}, {25, 20}, {25, 15}, {21, 20}, {20, 15}};
+
+INSTANTIATE_TEST_SUITE_P(ToolScreenOnShortTerminal, ShrinkAtPrompt, testing::ValuesIn(kShrinks), [](const auto& info) {
+  return "From" + std::to_string(info.param.fromRows) + "To" + std::to_string(info.param.toRows) + "Rows";
+});
 
 }  // namespace

@@ -341,9 +341,13 @@ TEST(KeyDecoder, LongAndC1SequencesGiveNothing) {
 // The attack's own input: 100,000 bytes of one reply, read as the terminal layer reads them,
 // never fill the buffer and type nothing.
 TEST(KeyDecoder, HundredThousandByteSequenceIsSkipped) {
-  const std::string input =
-      "a" + StretchedReply("\x1b[", "1;", "1x", 100000) + "b" +
-      StretchedReply("\x9b<", "0;", "1M", 100000) + "\r";
+  // Appended piece by piece: GCC 12 at -O2 takes the chain of operator+ for an overlapping copy
+  // (a false -Wrestrict).
+  std::string input = "a";
+  input.append(StretchedReply("\x1b[", "1;", "1x", 100000));
+  input.push_back('b');
+  input.append(StretchedReply("\x9b<", "0;", "1M", 100000));
+  input.push_back('\r');
   host::KeyDecoder decoder;
   std::vector<InputEvent> events;
   const auto* data = reinterpret_cast<const unsigned char*>(input.data());

@@ -181,9 +181,17 @@ TEST(ResetsByTerminal, SevenBitControlsAndKittyPopOnlyWhereUnknownSequencesAreSk
     host::ChooseResets(c.term);
     char bytes[host::kResetCapacity];
     const std::string reset(bytes, host::ComposeChildReset(bytes, sizeof bytes));
-    EXPECT_EQ(reset.find("\x1b[<u") != std::string::npos, c.popped) << (c.term ? c.term : "no TERM");
-    EXPECT_EQ(reset.rfind("\x1b F", 0) == 0, c.popped) << (c.term ? c.term : "no TERM");
-    EXPECT_NE(reset.find("\x1b[?1049l"), std::string::npos) << "every terminal skips a DEC mode";
+    const char* name = c.term ? c.term : "no TERM";
+    EXPECT_EQ(reset.rfind("\x1b F", 0) == 0, c.popped) << name;
+    // Only for terminals that skip what they do not know: modifyOtherKeys, the margins,
+    // synchronized output, the default colours and the kitty keyboard entries.
+    for (const char* skipped : {"\x1b[>4m", "\x1b[?69l", "\x1b[?2026l", "\x1b]110\x1b\\", "\x1b]111\x1b\\", "\x1b[<99u"}) {
+      EXPECT_EQ(reset.find(skipped) != std::string::npos, c.popped) << name << " " << skipped + 1;
+    }
+    // For every terminal: the modes of the VT100 and the DEC modes.
+    for (const char* always : {"\x1b[?1049l", "\x1b>", "\x1b[?1l", "\x1b[?5l", "\x1b[20l"}) {
+      EXPECT_NE(reset.find(always), std::string::npos) << name << " " << always + 1;
+    }
   }
   host::ChooseResets(nullptr);
 }
