@@ -78,8 +78,9 @@ constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   
                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP};
 
 // At once rather than after the output drained: output that does not drain (a terminal that
-// reads nothing, or output stopped by an XOFF) must not hold the program. The program's
-// settings and the saved ones differ in no output flag, so nothing queued is sent otherwise.
+// reads nothing, or output stopped by an XOFF) must not hold the program. The line end's
+// conversion, the one output flag they differ in, is applied as each byte is written, so
+// nothing already queued is sent otherwise.
 void SetSettings(const termios& settings) {
   while (tcsetattr(kInputFd, TCSANOW, &settings) < 0 && errno == EINTR) {
   }

@@ -138,6 +138,13 @@ TEST(TerminalWaits, TerminalThatTakesNothingCountsAsGone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(TerminalFull(pid)) << "the terminal never filled";
+  // The terminal says it has no room well before a write would wait: more screens go out
+  // until the one in progress truly waits for room.
+  const auto fillMore = Clock::now() + std::chrono::milliseconds(500);
+  while (Clock::now() < fillMore) {
+    kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   const auto full = Clock::now();
   while (!Ended(pid) && Clock::now() - full < std::chrono::seconds(30)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
