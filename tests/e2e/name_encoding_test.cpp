@@ -146,7 +146,7 @@ TEST_P(DecomposedName, MarksShareTheCellOfTheirCharacter) {
   ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/argtool.arg"); }, e2e::kLongWaitMs))
       << session.ScreenText();
   const std::string arg = package.dir.Read("bin/argtool.arg");
-  EXPECT_TRUE(arg == c.name || arg == "./" + c.name) << arg;
+  EXPECT_EQ(arg, "./" + c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DecomposedName, testing::ValuesIn(kMarkCases),
