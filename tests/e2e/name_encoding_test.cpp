@@ -302,7 +302,7 @@ TEST(Utf8Names, TheFirstFrameIsNotSentTwice) {
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));
-  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(session.WaitForInputHandled());
   const std::string& output = session.Output();
   std::size_t titles = 0;
   for (std::size_t at = output.find("Kestro helps"); at != std::string::npos;
