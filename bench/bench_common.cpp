@@ -25,6 +25,24 @@ void Limit(Report& report, double value, double limit, const char* unit) {
   report.rows.back().unit = unit;
 }
 
+void NotMeasured(Report& report, const std::string& why) {
+  Row& row = report.rows.back();
+  if (row.met == "—" && row.target == "—") row.target = "(a figure)";
+  row.met = "no";
+  row.limit = 0;
+  row.why = "Not measured: " + why;
+  report.failures.push_back(row.measure + ": " + why);
+}
+
+void NotMeasuredSince(Report& report, std::size_t firstRow, const std::string& why) {
+  std::vector<Row> rows(report.rows.begin() + static_cast<std::ptrdiff_t>(firstRow), report.rows.end());
+  report.rows.resize(firstRow);
+  for (Row& row : rows) {
+    report.rows.push_back(row);
+    NotMeasured(report, why);
+  }
+}
+
 // Neighbours in list order share their first letter at most (and ".txt"), so a scroll rewrites
 // nearly every cell of every name in view. The index's two letters keep the list order.
 std::string SimilarName(int index) {

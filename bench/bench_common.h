@@ -34,7 +34,7 @@ struct Options {
   std::string reference;          // the floor, its C++ runtime linked statically as Kestro's is
   std::string referenceShared;    // the same program on the shared C++ runtime
   std::string referenceTerminfo;  // the floor that also reads the terminfo entry
-  std::string referenceLocale;    // the floor that reads terminfo and sets the locale too
+  std::string referenceLocale;    // the floor that reads terminfo and the locale too
   std::string referenceAnswer;    // the floor that answers a key with a frame
   std::string dialog;
   std::string whiptail;
@@ -43,8 +43,8 @@ struct Options {
   std::string work;
   int runs = 9;
   int warmUps = 2;
-  // Comma-separated names of the sections to run (start, modes, escape, tool, session, idle,
-  // directory, keys, listmemory, list, sessions); empty runs them all. The byte counts always run: the
+  // Comma-separated names of the sections to run (start, modes, screens, escape, tool, session, idle,
+  // directory, keys, listmemory, list, sessions, dosbox); empty runs them all. The byte counts always run: the
   // floor draws the screen they capture.
   std::string only;
 };
@@ -69,10 +69,18 @@ struct Row {
 struct Report {
   std::vector<Row> rows;
   std::vector<std::string> notes;
+  // Measures that did not happen (a program that did not start or never drew): the benchmark
+  // names them and fails.
+  std::vector<std::string> failures;
 };
 
 // Sets the figure and the limit of the last row.
 void Limit(Report& report, double value, double limit, const char* unit);
+// The last row's measure did not happen: its target is not met, the reason is said under the
+// table, and the benchmark fails.
+void NotMeasured(Report& report, const std::string& why);
+// The same for every row from `firstRow` on (the rows of a section whose runs failed).
+void NotMeasuredSince(Report& report, std::size_t firstRow, const std::string& why);
 
 // The directories the sessions run in and the files the floors draw from.
 struct Fixture {

@@ -10,6 +10,7 @@
 //                     [--strace PATH] [--time PATH] [--runs N] [--only SECTION,...]
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,10 @@ void PrintReport(const Report& report) {
                 over.c_str(), row.why.empty() ? "." : (". " + row.why).c_str());
   }
   if (!anyMissed) std::printf("None.\n");
+  if (!report.failures.empty()) {
+    std::printf("\n### Measures that did not happen\n\n");
+    for (const std::string& failure : report.failures) std::printf("- %s\n", failure.c_str());
+  }
   bool anyClose = false;
   for (const Row& row : report.rows) {
     if (row.met != "yes" || row.limit <= 0 || row.value <= kCloseShare * row.limit) continue;
@@ -76,6 +81,42 @@ void PrintReport(const Report& report) {
       "warm-up rounds are dropped.\n",
       bench::kQuietMs);
   for (const std::string& note : report.notes) std::printf("- %s\n", note.c_str());
+}
+
+// Every program is started in a directory of its own: a path relative to the benchmark's own
+// directory is made absolute, and one that names no program ends the benchmark with the reason.
+bool MakeProgramsAbsolute(Options& options) {
+  struct Named {
+    const char* name;
+    std::string* path;
+  };
+  const Named programs[] = {
+      {"--kestro", &options.kestro},
+      {"--reference", &options.reference},
+      {"--reference-shared", &options.referenceShared},
+      {"--reference-terminfo", &options.referenceTerminfo},
+      {"--reference-locale", &options.referenceLocale},
+      {"--reference-answer", &options.referenceAnswer},
+      {"--dialog", &options.dialog},
+      {"--whiptail", &options.whiptail},
+      {"--strace", &options.strace},
+      {"--time", &options.timeTool},
+      {"--work", &options.work},
+  };
+  for (const Named& program : programs) {
+    if (program.path->empty()) continue;
+    char* resolved = realpath(program.path->c_str(), nullptr);
+    const bool isWork = program.path == &options.work;
+    if (resolved == nullptr || (!isWork && access(resolved, X_OK) != 0)) {
+      std::fprintf(stderr, "kestro_bench: %s %s: %s\n", program.name, program.path->c_str(),
+                   resolved == nullptr ? "no such file" : "not a program that can be run");
+      std::free(resolved);
+      return false;
+    }
+    *program.path = resolved;
+    std::free(resolved);
+  }
+  return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -113,7 +154,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (!known) return false;
   }
   if (options.runs < 5) options.runs = 5;
-  return !options.kestro.empty() && !options.reference.empty() &&
+  return MakeProgramsAbsolute(options) && !options.kestro.empty() && !options.reference.empty() &&
          !options.referenceShared.empty() && !options.referenceTerminfo.empty() &&
          !options.referenceLocale.empty() && !options.referenceAnswer.empty() &&
          !options.work.empty();
@@ -178,6 +219,7 @@ int main(int argc, char** argv) {
   if (bench::Runs(options, "start")) bench::MeasureStart(options, fixture, report);
   bench::ReportWrites(counts, options, report);
   if (bench::Runs(options, "modes")) bench::MeasureColourModes(options, fixture, report);
+  if (bench::Runs(options, "screens")) bench::MeasureScreens(options, fixture, report);
   if (bench::Runs(options, "escape")) bench::MeasureEscape(options, fixture, report);
   if (bench::Runs(options, "tool")) bench::MeasureChildMemory(options, fixture, report);
   if (bench::Runs(options, "session")) bench::MeasureSessionPeak(options, fixture, report);
@@ -189,6 +231,13 @@ int main(int argc, char** argv) {
     bench::MeasureScrollSteps(options, fixture, report);
     bench::MeasureScriptedSessions(options, fixture, report);
   }
+  if (bench::Runs(options, "dosbox")) bench::MeasureDosBoxCompile(options, report);
   PrintReport(report);
+  if (!report.failures.empty()) {
+    for (const std::string& failure : report.failures) {
+      std::fprintf(stderr, "kestro_bench: not measured: %s\n", failure.c_str());
+    }
+    return 1;
+  }
   return 0;
 }

@@ -3,8 +3,9 @@
 // in read() on the terminal. With --exit as a second argument it ends after the write instead, so
 // that a timer of whole processes can run it. Built with REF_TERMINFO it first reads the
 // terminal's terminfo entry with Kestro's own reader, as Kestro must before its first frame to
-// learn the colours. Built with REF_LOCALE as well it then takes the user's character type from
-// the environment and asks for its code set, as Kestro must to show names in the user's encoding.
+// learn the colours. Built with REF_LOCALE as well it then finds whether the user's character
+// type is UTF-8 with Kestro's own locale reader, as Kestro must to show names in the user's
+// encoding.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,9 +13,7 @@
 #include <cstring>
 
 #ifdef REF_LOCALE
-#include <langinfo.h>
-
-#include <clocale>
+#include "host/locale.h"
 #endif
 #ifdef REF_TERMINFO
 #include <cstdlib>
@@ -39,8 +38,8 @@ int main(int argc, char** argv) {
   if (!host::LoadTerminfoEntry(std::getenv("TERM"), entryBytes, entry)) return 1;
 #endif
 #ifdef REF_LOCALE
-  std::setlocale(LC_CTYPE, "");
-  if (nl_langinfo(CODESET) == nullptr) return 1;
+  host::ReadLocale();
+  if (!host::LocaleKnown()) return 1;
 #endif
   const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
   if (file < 0) return 1;

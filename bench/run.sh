@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # The references and the tools that count: dialog and whiptail for their menus and lists,
-# strace for write() calls, hyperfine for whole-process start-up where the registry has it.
-sh scripts/install-deps.sh build dialog whiptail strace time
+# strace for write() calls, DOSBox for the compile through it, hyperfine for whole-process
+# start-up where the registry has it.
+sh scripts/install-deps.sh build dialog whiptail strace time dosbox
 sh scripts/install-deps.sh hyperfine || echo "bench: no hyperfine; its section is left out"
 
 # The build uses JOBS jobs when it is set (make bench passes its own), else one per core.
@@ -31,7 +32,9 @@ for tool in dialog whiptail strace; do
   [ -n "$path" ] && set -- "$@" "--$tool" "$path"
 done
 [ -x /usr/bin/time ] && set -- "$@" --time /usr/bin/time
-"$bin/bench/kestro_bench" "$@" >"$work/table.md"
+# A measure that did not happen fails the benchmark, after the table (which names it) is written.
+status=0
+"$bin/bench/kestro_bench" "$@" >"$work/table.md" || status=$?
 
 # The floor alone, started and ended as a whole process, on the static and the shared C++
 # runtime: the same comparison as in the table, by an outside timer.
@@ -68,3 +71,7 @@ cores=$(nproc)
   fi
 } >bench/RESULTS.md
 cat bench/RESULTS.md
+if [ "$status" -ne 0 ]; then
+  echo "bench: a measure did not happen (see above); the benchmark failed" >&2
+fi
+exit "$status"

@@ -1,5 +1,6 @@
 // Bytes and write() calls: Kestro's opening in 16 colours from one traced session beside
 // dialog's menu, and the same opening in the other colour modes and terminal types.
+#include <cstddef>
 #include <string>
 
 #include "sections.h"
@@ -14,10 +15,13 @@ constexpr long long kWideColourMoveTargetBytes = 128;
 // out as an erase to end of line.
 constexpr long long kMonochromeScreenTargetBytes = 1536;
 
-// A burst's bytes counted from the trace where there is one, else as the pty gave them.
+// A burst's bytes as the terminal received them (the pty's side, after the terminal's own
+// output conversion); its write() calls from the trace where there is one, else its reads.
 WriteTally Tally(const std::vector<WriteCall>& calls, bool traced, std::int64_t fromUs,
                  std::int64_t toUs, const PtySession& session, const Burst& burst) {
-  return traced ? TallyWrites(calls, fromUs, toUs) : FromPty(session, burst);
+  WriteTally tally = FromPty(session, burst);
+  if (traced) tally.calls = TallyWrites(calls, fromUs, toUs).calls;
+  return tally;
 }
 
 // How a screen's bytes were spent on blanks: the bytes in runs of at least eight blanks sent as
@@ -75,6 +79,7 @@ void AddWritesRow(Report& report, const std::string& measure, const WriteTally& 
                          YesNo(ok && tally.bytes <= limit && (!oneWrite || tally.calls == 1)),
                          WritesWhy(tally, limit, ok, oneWrite)});
   Limit(report, static_cast<double>(tally.bytes), static_cast<double>(limit), "B");
+  if (!ok) NotMeasured(report, "the session did not show its screen and its move in time");
 }
 
 WriteTally Joined(const WriteTally& a, const WriteTally& b) {
@@ -88,9 +93,9 @@ WriteTally Joined(const WriteTally& a, const WriteTally& b) {
 }  // namespace
 
 // Kestro's first frame, menu items, a highlight move in the mask menu and a line move in the
-// file list; dialog's screen and highlight move. Without a tracer the bytes come from the pty,
-// where the terminal has turned each LF into CR LF. Either way Kestro's complete main screen is
-// kept for the floor.
+// file list; dialog's screen and highlight move. The bytes are counted on the pty's side, as the
+// terminal receives them; the tracer counts the write() calls. Kestro's complete main screen is
+// kept for the floor as Kestro wrote it (as the pty gave it without a tracer).
 WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   WriteCounts counts;
   counts.traced = !options.strace.empty();
@@ -111,6 +116,7 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   const Burst line = ReadBurst(session, kQuietMs, kLongWaitMs);
   const std::int64_t lineEndUs = RealtimeUs();
   EndSession(session, counts.traced);
+  counts.ok = opening.ok && line.ok && Contains(session, kListMarker, highlight.offset);
 
   std::vector<WriteCall> calls;
   if (counts.traced && !ReadWriteCalls(fixture.traceLog, calls)) counts.traced = false;
@@ -122,7 +128,8 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   counts.highlightMove = Tally(calls, traced, opening.highlightUs, opening.highlightEndUs,
                                session, opening.highlight);
   counts.lineMove = Tally(calls, traced, lineUs, lineEndUs, session, line);
-  WriteFile(fixture.screen, counts.firstFrame.data + counts.menuItems.data);
+  WriteFile(fixture.screen, traced ? TallyWrites(calls, opening.startUs, opening.itemsUs).data
+                                   : counts.firstFrame.data + counts.menuItems.data);
 
   if (options.dialog.empty()) return counts;
   spawn = MaskMenu(options.dialog, fixture.small);
@@ -156,32 +163,40 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
     return dialogShown ? Ratio(static_cast<double>(kestro.bytes), static_cast<double>(dialog.bytes))
                        : std::string("—");
   };
+  const bool ok = counts.ok;
   AddWritesRow(report, "First frame (16 colours, the main screen without the menu items)",
-               counts.firstFrame, traced, "—", "—", kFrameTargetBytes, true);
+               counts.firstFrame, traced, "—", "—", kFrameTargetBytes, ok);
+  // Inside it, the line feeds that scroll the shell's lines into the scrollback come first.
+  const std::size_t step = counts.firstFrame.data.find_first_not_of("\r\n");
+  const std::size_t stepBytes = step == std::string::npos ? counts.firstFrame.data.size() : step;
+  report.rows.push_back({"Of it, the scrollback step (the line feeds that keep the shell's lines, 25 rows)",
+                         std::to_string(stepBytes) + " B", "—", "—", "—", "—", ""});
   AddWritesRow(report, "Menu items after the pause (16 colours)", counts.menuItems, traced, "—",
-               "—", kFrameTargetBytes, true);
+               "—", kFrameTargetBytes, ok);
   // Part of the complete main screen below, which carries the target.
-  report.rows.back().target = "—";
-  report.rows.back().met = "—";
-  report.rows.back().limit = 0;
+  if (ok) {
+    report.rows.back().target = "—";
+    report.rows.back().met = "—";
+    report.rows.back().limit = 0;
+  }
   // dialog draws its whole menu at once: held against Kestro's whole main screen, items and all.
   const WriteTally screen = Joined(counts.firstFrame, counts.menuItems);
   AddWritesRow(report, "Complete main screen (16 colours: first frame and menu items)", screen,
                traced, against(counts.dialogScreen, "'s complete menu"),
-               ratio(screen, counts.dialogScreen), kFrameTargetBytes, true, false);
+               ratio(screen, counts.dialogScreen), kFrameTargetBytes, ok, false);
   AddWritesRow(report, "One highlight move in the mask menu (Right, 16 colours)",
                counts.highlightMove, traced,
                against(counts.dialogMove, ", Down"),
-               ratio(counts.highlightMove, counts.dialogMove), kMoveTargetBytes, true);
+               ratio(counts.highlightMove, counts.dialogMove), kMoveTargetBytes, ok);
   AddWritesRow(report, "One line move in the file list (Down, 16 colours)", counts.lineMove,
-               traced, "—", "—", kMoveTargetBytes, true);
+               traced, "—", "—", kMoveTargetBytes, ok);
   report.notes.push_back(
-      std::string(traced ? "Bytes and write() calls come from a system-call trace of write() "
-                           "and writev(), split into steps by the driver's realtime stamps; the "
+      std::string(traced ? "Bytes are counted as the terminal receives them (the pty's side); "
+                           "write() calls come from a system-call trace of write() and "
+                           "writev(), split into steps by the driver's realtime stamps; the "
                            "trace runs are separate from the timed runs."
                          : "No system-call tracer was found: bytes are counted on the pty's "
-                           "side (each LF arrives as CR LF) and reads stand in for write() "
-                           "calls.") +
+                           "side and reads stand in for write() calls.") +
       " The complete main screen is the first frame and the menu items, which Kestro sends " +
       std::to_string(counts.firstFrame.bytes) + " B and " +
       std::to_string(counts.menuItems.bytes) +
@@ -263,7 +278,8 @@ void MeasureColourModes(const Options& options, const Fixture& fixture, Report& 
       "burst of output, the complete main screen that and the menu items after the pause, the "
       "move the burst after one Right key in the mask menu" +
       std::string(options.strace.empty() ? ", counted on the pty's side."
-                                         : ", counted from a system-call trace of write()."));
+                                         : ", counted on the pty's side, the write() calls "
+                                           "from a system-call trace."));
 }
 
 }  // namespace bench

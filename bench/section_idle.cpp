@@ -59,9 +59,7 @@ void MeasureIdle(const Options& options, const Fixture& fixture, Report& report)
   for (PtySession* session : sessions) after.push_back(SampleProcess(session->pid));
   for (std::size_t i = 0; i < sessions.size(); ++i) ok = ok && before[i].ok && after[i].ok;
   for (PtySession* session : sessions) Stop(*session);
-  if (!ok)
-    report.notes.push_back(
-        "An idle session did not reach its screen; the idle figures are doubtful.");
+  const std::size_t firstRow = report.rows.size();
 
   const auto wakeUps = [&](std::size_t i) { return after[i].switches - before[i].switches; };
   const auto cpuMs = [&](std::size_t i) { return NsToMs(after[i].cpuNs - before[i].cpuNs); };
@@ -86,6 +84,7 @@ void MeasureIdle(const Options& options, const Fixture& fixture, Report& report)
       " s window; wake-ups are the growth of voluntary and involuntary context switches "
       "(/proc/PID/status), CPU the growth of the time on a CPU (/proc/PID/schedstat). The tool "
       "Kestro runs for the row-25 prompt reads a line from the terminal; Enter ends it.");
+  if (!ok) NotMeasuredSince(report, firstRow, "an idle session did not reach its screen");
 }
 
 }  // namespace bench

@@ -39,9 +39,7 @@ void MeasureEscape(const Options& options, const Fixture& fixture, Report& repor
     Stop(dialog);
   });
   Stop(kestro);
-  if (!ok)
-    report.notes.push_back(
-        "The lone-ESC runs did not all see Kestro answer; its figure is doubtful.");
+  const std::size_t firstRow = report.rows.size();
   const double escMs = Median(kestroMs);
   const double dialogEscMs = Median(dialogMs);
   report.rows.push_back({"Lone ESC at the mask menu until Kestro acts", Ms(escMs),
@@ -54,6 +52,7 @@ void MeasureEscape(const Options& options, const Fixture& fixture, Report& repor
       "program's first answering byte, " + std::to_string(kestroMs.size()) + " rounds after 1 (" +
       std::to_string(dialogMs.size()) + " of dialog's, which runs with its default ESC delay), "
       "Kestro and dialog taking turns to go first.");
+  if (!ok) NotMeasuredSince(report, firstRow, "a lone-ESC run did not see Kestro answer");
 }
 
 namespace {
@@ -142,9 +141,7 @@ void MeasureKeys(const Options& options, const Fixture& fixture, Report& report)
     (isKestro ? key.kestroMs : key.floorMs).push_back(run.ms);
     if (isKestro) key.memory.push_back(run.memory);
   });
-  if (!ok)
-    report.notes.push_back(
-        "A key run in Kestro or its floor got no answer; those figures are doubtful.");
+  const std::size_t firstRow = report.rows.size();
   for (const KeyCase& key : cases) {
     const double kestroMs = Median(key.kestroMs);
     const double floorMs = Median(key.floorMs);
@@ -173,6 +170,7 @@ void MeasureKeys(const Options& options, const Fixture& fixture, Report& report)
       "the directory that skips hidden names, tests the item's mask and the entry type and " +
       "copies the first 250 matching names (unsorted), then writes the bytes of Kestro's " +
       "answer, taken from one session before the rounds, in one write.");
+  if (!ok) NotMeasuredSince(report, firstRow, "a key run in Kestro or its floor got no answer");
 }
 
 }  // namespace bench

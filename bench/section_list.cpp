@@ -108,9 +108,7 @@ void MeasureListMoves(const Options& options, const Fixture& fixture, Report& re
     inViewMs.insert(inViewMs.end(), timed.inViewMs.begin(), timed.inViewMs.end());
     scrollMs.insert(scrollMs.end(), timed.scrollMs.begin(), timed.scrollMs.end());
   });
-  if (!ok)
-    report.notes.push_back(
-        "A list-move session did not see its moves or its scrolls; those figures are doubtful.");
+  const std::size_t firstRow = report.rows.size();
   double inViewBytes = 0, scrollBytes = 0;
   std::size_t inViewCalls = 0, scrollCalls = 0;
   const std::string inViewText = MovesText(bytes.inView, bytes.traced, inViewBytes, inViewCalls);
@@ -138,6 +136,7 @@ void MeasureListMoves(const Options& options, const Fixture& fixture, Report& re
       std::to_string(inViewMs.size()) + " moves inside the view, " +
       std::to_string(scrollMs.size()) + " scrolls), from just before the key's write to the " +
       "last read of its answer.");
+  if (!ok) NotMeasuredSince(report, firstRow, "a list-move session did not see its moves or its scrolls");
 }
 
 }  // namespace bench

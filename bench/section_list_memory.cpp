@@ -136,7 +136,7 @@ void MeasureListMemory(const Options& options, const std::string& directory,
     const ListMemory& worstCase = figures[l * modes + worstMode];
     const MemoryMedians worstMedians = MedianMemory(worstCase.samples);
     const std::string why =
-        !ok ? std::string("A session did not show its list; the figures are doubtful.")
+        !ok ? std::string("A session did not show its list.")
             : "In " + std::string(kModes[worstMode].name) + ", " +
                   Format("%.0f KiB", worstMedians.anonKiB) + " of the resident pages were " +
                   "private and " + Format("%.0f KiB", worstMedians.fileKiB) + " pages of " +
@@ -147,6 +147,7 @@ void MeasureListMemory(const Options& options, const std::string& directory,
                            KiB(static_cast<long long>(worst)) + " (" + each + ")", "—", "—",
                            "≤ 2 MiB", YesNo(ok && worst <= kMemoryTargetKiB), why});
     Limit(report, worst, kMemoryTargetKiB, "KiB");
+    if (!ok) NotMeasured(report, "a session did not show its list");
   }
   report.notes.push_back(
       std::string("Memory with the list open (") + label + "): a fresh Kestro in each colour " +

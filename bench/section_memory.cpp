@@ -44,9 +44,6 @@ void MeasureChildMemory(const Options& options, const Fixture& fixture, Report& 
     Stop(session);
     if (tool > 0) kill(tool, SIGKILL);
   }
-  if (!ok)
-    report.notes.push_back(
-        "A run with the tool did not reach it; the memory figure while it runs is doubtful.");
   const MemoryMedians kestro = MedianMemory(samples);
   const double growth = Median(growthKiB);
   std::string why = "Kestro's private memory is " + Format("%.0f KiB", kestro.anonKiB) +
@@ -62,6 +59,7 @@ void MeasureChildMemory(const Options& options, const Fixture& fixture, Report& 
        Format("%.0f KiB (the tool's shell, not counted)", Median(toolKiB)), "—", "≤ 2 MiB",
        YesNo(!samples.empty() && kestro.hwmKiB <= kMemoryTargetKiB), why});
   Limit(report, kestro.hwmKiB, kMemoryTargetKiB, "KiB");
+  if (!ok || samples.empty()) NotMeasured(report, "a run with the tool did not reach it");
 }
 
 namespace {

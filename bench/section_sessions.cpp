@@ -260,6 +260,7 @@ void MeasureScrollSteps(const Options& options, const Fixture& fixture, Report& 
          targeted ? "≤ " + std::to_string(kScrollTargetBytes) + " B" : "—",
          targeted ? YesNo(kestro.ok && bytes <= kScrollTargetBytes) : "—", why});
     if (targeted) Limit(report, bytes, kScrollTargetBytes, "B");
+    if (!kestro.ok) NotMeasured(report, "a session did not see its list scroll");
   }
   report.notes.push_back(
       "Scroll steps: the \"*.*\" list of " + std::to_string(fixture.randomNames.size()) +
@@ -372,6 +373,9 @@ void MeasureScriptedSessions(const Options& options, const Fixture& fixture, Rep
                                kSessionModes[m].name + ")",
                            kestroRan ? SessionText(kestro) : "no session completed", peers.empty() ? "—" : peers,
                            Ratio(kestro, smallest), "—", "—", ""});
+    if (failed.count(std::string(NameOf(Program::kestro)) + " (" + kSessionModes[m].name + ")") != 0) {
+      NotMeasured(report, "a scripted session of Kestro did not reach every screen or did not end in time");
+    }
   }
   report.notes.push_back(
       "Scripted sessions: Kestro from its start in the directory of names of random lengths: "

@@ -10,6 +10,7 @@ namespace bench {
 // colours, and of dialog's menu.
 struct WriteCounts {
   bool traced = false;  // from a system-call trace; otherwise the bytes read from the pty
+  bool ok = false;      // Kestro started and showed its screen, its move and its list
   WriteTally firstFrame;
   WriteTally menuItems;
   WriteTally highlightMove;
@@ -25,6 +26,11 @@ void ReportWrites(const WriteCounts& counts, const Options& options, Report& rep
 // The first frame, the complete main screen and a highlight move in the other colour modes
 // and terminal types.
 void MeasureColourModes(const Options& options, const Fixture& fixture, Report& report);
+
+// The first screen on a terminal that answers the colour questions and one that answers
+// nothing, on TERM=linux, in LANG=C and a locale not installed, and at four sizes against a
+// floor of the same bytes.
+void MeasureScreens(const Options& options, const Fixture& fixture, Report& report);
 
 // Start-up and memory at the first screen, against the floors and dialog.
 void MeasureStart(const Options& options, const Fixture& fixture, Report& report);
@@ -53,5 +59,8 @@ void MeasureSearch(const Options& options, const Fixture& fixture, Report& repor
 void MeasureListMoves(const Options& options, const Fixture& fixture, Report& report);
 void MeasureScrollSteps(const Options& options, const Fixture& fixture, Report& report);
 void MeasureScriptedSessions(const Options& options, const Fixture& fixture, Report& report);
+
+// The compile through DOSBox against DOSBox alone running the same program.
+void MeasureDosBoxCompile(const Options& options, Report& report);
 
 }  // namespace bench

@@ -24,7 +24,7 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 # Absolute paths throughout: a target may change its working directory when it starts.
 failed=0
 summary=""
-for target in text text_file key_decoder mask terminfo; do
+for target in text text_file key_decoder mask terminfo locale; do
   corpus="$root/build-fuzz/corpus/$target"
   artifacts="$root/build-fuzz/artifacts/$target"
   log="$root/build-fuzz/$target.log"

@@ -75,6 +75,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The first run looks for sensible-editor and sensible-pager; the C library comes from shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sensible-utils")
+# The package's DOS programs, its compiler and tools, run in DOSBox.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dosbox")
 set(CPACK_STRIP_FILES ON)
 # cpack reads SOURCE_DATE_EPOCH from its environment: every file, archive member and gzip header
 # then carries that date (or none), not the time of the build.

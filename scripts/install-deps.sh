@@ -9,8 +9,9 @@ build_packages="g++ cmake make pkg-config"
 # The tests: GoogleTest, libvterm, the editors, viewers and terminal tools the tests start
 # (GNU screen among them), the terminfo entries of direct-colour terminals, and the C library's
 # locale sources (the Unicode data the committed width table is checked against, and
-# localedef's input).
-test_packages="libgtest-dev libvterm-dev less vim-tiny nano util-linux ncurses-term screen locales"
+# localedef's input); DOSBox, nasm for the DOS programs the tests run in it, and a virtual X
+# display for DOSBox's window.
+test_packages="libgtest-dev libvterm-dev less vim-tiny nano util-linux ncurses-term screen locales dosbox nasm xvfb xauth"
 # The Debian package and its check.
 package_packages="dpkg-dev file fakeroot lintian mandoc"
 # The fuzz targets: clang, whose libFuzzer runtime fuzz/run.sh finds and completes.

@@ -1,6 +1,6 @@
 // The file list: a frame around the names a mask matches, a highlight moved with the arrow
-// keys, the paging keys and the wheel, the view following it, arrow and shade cells in the
-// right border, the mouse.
+// keys, the paging keys, the wheel and type-ahead, the view following it, arrow and shade cells
+// in the right border, the mouse.
 
 #include <vector>
 
@@ -80,7 +80,18 @@ void WaitOneTick() {
   }
 }
 
+// A printable key moves the highlight to the next name that begins with the letters typed.
+void TypeAheadTo(ListView& view, std::uint16_t key) {
+  int index = TypeAheadFind(view.typed, *view.names, view.model.top + view.model.line, key, InputTime());
+  if (index >= 0) MoveTo(view, index);
+}
+
 PickResult HandleListKey(ListView& view, std::uint16_t key) {
+  if (TypeAheadKey(key)) {
+    TypeAheadTo(view, key);
+    return PickResult::none;
+  }
+  EndTypeAhead(view.typed);
   switch (key) {
     case host::kKeyUp:
       MoveBy(view, -1);
@@ -121,6 +132,7 @@ void HoldArrow(ListView& view, int direction) {
 
 PickResult HandleListPress(ListView& view, const host::InputEvent& event) {
   if (event.kind != host::InputKind::mousePress || !mouse.present) return PickResult::none;
+  EndTypeAhead(view.typed);
   if (event.button == kWheelUp || event.button == kWheelDown) {
     MoveBy(view, event.button == kWheelUp ? -1 : 1);
     return PickResult::none;

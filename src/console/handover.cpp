@@ -45,7 +45,8 @@ host::ChildStatus RunChild(const char* path, char* const* argv) {
   host::SignalsForChild();
   host::ChildStatus status = host::RunAndWait(path, argv);
   host::SignalsForProgram();
-  host::ResumeModes();
+  // A program that never started left no cursor for the terminal to be asked about.
+  host::ResumeModes(status.outcome != host::ChildOutcome::notStarted);
   // A resize or a stop while the child ran must not paint the old grid over what it left;
   // the size is read again by the caller.
   host::TakeResizeRequest();

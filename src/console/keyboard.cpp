@@ -14,6 +14,7 @@
 #include "console/render.h"
 #include "console/screen.h"
 #include "host/clock.h"
+#include "host/cursor_report.h"
 #include "host/terminal.h"
 
 namespace console {
@@ -35,6 +36,25 @@ struct InputQueue {
 };
 
 InputQueue input;
+
+// The cursor position report asked for after a child program, looked for in the input bytes as
+// they come (the decoder drops the report).
+struct CursorReport {
+  bool wanted = false;
+  host::CursorReportScan scan;
+  int row = 0;
+};
+CursorReport cursorReport;
+
+void LookForCursorReport(const unsigned char* bytes, std::size_t count) {
+  if (!cursorReport.wanted) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (host::ScanCursorReport(cursorReport.scan, bytes[i])) cursorReport.row = cursorReport.scan.row;
+  }
+}
+
+bool CursorReported() { return cursorReport.row > 0; }
+
 constexpr InputSource kTerminalInput{host::ReadInput, host::WaitForInput, host::Now};
 InputSource source = kTerminalInput;
 
@@ -123,6 +143,7 @@ void ReadAvailable() {
     if (room == 0) break;
     std::size_t got = source.readAvailable(bytes, room);
     if (got == 0) break;
+    LookForCursorReport(bytes, got);
     host::FeedBytes(input.decoder, bytes, got, source.now());
     Decode();
     if (got < room) break;
@@ -237,6 +258,8 @@ host::InputEvent WaitEvent() {
   return event;
 }
 
+host::Clock::time_point InputTime() { return source.now(); }
+
 std::uint16_t WaitKey() {
   state.escPressed = false;
   for (;;) {
@@ -303,6 +326,23 @@ void DelayTicks(int ticks) {
   state.escPressed = false;
   // Mouse reports do not end the wait; they stay queued behind it.
   WaitUntil(HasKeyQueued, true, source.now() + ticks * host::kTick);
+}
+
+void AskChildCursor() {
+  host::AskCursorAtResume();
+  cursorReport = CursorReport{};
+  cursorReport.wanted = true;
+}
+
+int TakeChildCursor(int timeoutMs) {
+  const bool asked = host::TakeCursorAsked();
+  if (asked && !CursorReported()) {
+    WaitUntil(CursorReported, true, source.now() + std::chrono::milliseconds(timeoutMs));
+  }
+  const int row = asked ? cursorReport.row : 0;
+  cursorReport = CursorReport{};
+  if (row > 0) KnowBlankRowsBelow(row);
+  return row;
 }
 
 }  // namespace console

@@ -2,10 +2,14 @@
 // models of the bar and of the list, and where a mouse press falls on each.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "console/console_state.h"
 #include "console/menu.h"
+#include "host/clock.h"
 #include "host/directory.h"
 
 namespace console {
@@ -53,6 +57,28 @@ enum class ListMove { none, inView, scrolled };
 // line, one below it to the bottom line.
 ListMove MoveHighlightTo(ListModel& model, int index);
 
+// Type-ahead in the list: the letters typed so far (as UTF-8) and when the last of them came.
+struct TypeAhead {
+  static constexpr std::size_t kCapacity = 64;
+  char letters[kCapacity] = {};
+  std::size_t length = 0;
+  host::Clock::time_point lastKey{};
+};
+
+// A key typed within this time of the last one extends the letters; a later one starts anew.
+constexpr std::chrono::seconds kTypeAheadPause{1};
+
+// Whether the key is a character that type-ahead looks for (a printable one).
+bool TypeAheadKey(std::uint16_t key);
+// Adds the key's character to the letters, or starts them anew after the pause, and gives the
+// index of the name to highlight: the first, from the highlighted one on and round, that begins
+// with the letters without regard to case; a new search begins after the highlighted one, so
+// that the same letter again goes on to the next such name. -1 when no name begins so.
+int TypeAheadFind(TypeAhead& typed, const std::vector<host::FileName>& names, int highlighted, std::uint16_t key,
+                  host::Clock::time_point now);
+// Another key or a mouse press: the next letter starts anew.
+inline void EndTypeAhead(TypeAhead& typed) { typed.length = 0; }
+
 // The list as it is drawn: the model and where its lines stand.
 struct ListView {
   ListModel model;
@@ -60,6 +86,7 @@ struct ListView {
   int width = 0;       // characters of a line
   int lineColumn = 0;  // first column of the lines
   int firstRow = 0;    // row of line 0
+  TypeAhead typed;
 };
 
 // The index of the bar item a press at (column, row) falls on, or -1 for none.

@@ -6,6 +6,7 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -28,9 +29,39 @@ bool ScreenInUtf8() {
   return host::LocaleKnown() ? host::LocaleIsUtf8() : host::EnvironmentLocaleSaysUtf8();
 }
 
+// Before the first frame: the lines above the cursor, where the shell's screen ends, scroll off
+// the top into the terminal's scrollback, so that what was there before the start can be read
+// again after any end. From wherever the cursor stands, one line feed fewer than the terminal
+// has rows first reaches the last row, then scrolls away exactly those lines; the blank rows
+// below them never reach the scrollback. Only the terminal's own rows move; the cursor's place
+// is not known afterwards.
+void KeepShellScreen() {
+  if (renderer.terminalRows > 1) {
+    renderer.out.append(static_cast<std::size_t>(renderer.terminalRows - 1), '\n');
+  }
+  renderer.cursorColumn = -1;
+  renderer.cursorRow = -1;
+}
+
+// The first column from column0 on (up to `columns`) whose cell is marked changed; the unmarked
+// cells are passed over eight marks at a time.
+int NextChanged(int column0, int columns, std::size_t index) {
+  const std::uint8_t* marks = renderer.changed.data() + index;
+  int column = column0;
+  while (column + 8 <= columns) {
+    std::uint64_t word;
+    std::memcpy(&word, marks + (column - column0), sizeof word);
+    if (word != 0) break;
+    column += 8;
+  }
+  while (column < columns && marks[column - column0] == 0) ++column;
+  return column;
+}
+
 // Appends the changed cells to the output buffer. The terminal is left in its usual character
 // set after every batch, so that nothing else ever writes in line-drawing letters.
 void ComposeChanges() {
+  if (!renderer.drawnYet) KeepShellScreen();
   if (renderer.clearOutside) ClearOutsideGrid();
   int rows = VisibleRows();
   int columns = VisibleColumns();
@@ -56,7 +87,7 @@ void ComposeChanges() {
     while (column0 < columns) {
       std::size_t index = IndexOf(column0, row0);
       if (renderer.changed[index] == 0) {
-        ++column0;
+        column0 = NextChanged(column0, columns, index);
         continue;
       }
       if (!NeedsSending(index)) {
@@ -98,15 +129,26 @@ int LastDrawnRow() {
   int columns = VisibleColumns();
   const int clearedBackground = (state.clearedAttribute >> 4) & 0x07;
   const bool mono = Mode() == ColourMode::monochrome;
+  // A cell is blank when its character, its code point, its background and (on a monochrome
+  // terminal) its highlight are those of a cleared cell: compared as one word under a mask.
+  const Cell maskCell{0xFF, 0x70, false, false, 0xFFFFFFFF};
+  std::uint64_t mask = std::bit_cast<std::uint64_t>(maskCell);
+  if (mono) mask |= kHighlightBits;
+  const std::uint64_t blank =
+      std::bit_cast<std::uint64_t>(Cell{' ', static_cast<std::uint8_t>(clearedBackground << 4)});
   for (int row0 = rows - 1; row0 >= 0; --row0) {
-    for (int column0 = 0; column0 < columns; ++column0) {
-      const Cell& shown = renderer.shown[IndexOf(column0, row0)];
-      // An unknown cell counts as drawn (its unicode is not 0).
-      if (shown.character != ' ' || shown.unicode != 0 ||
-          ((shown.attribute >> 4) & 0x07) != clearedBackground || (mono && shown.highlight)) {
-        return row0 + 1;
-      }
+    const Cell* row = renderer.shown.data() + IndexOf(0, row0);
+    // A row of one cell throughout, as an erase leaves it, is decided by its first cell.
+    if (columns > 0 && std::memcmp(row, row + 1, static_cast<std::size_t>(columns - 1) * sizeof(Cell)) == 0) {
+      if (((std::bit_cast<std::uint64_t>(row[0]) ^ blank) & mask) != 0) return row0 + 1;
+      continue;
     }
+    std::uint64_t differ = 0;
+    for (int column0 = 0; column0 < columns; ++column0) {
+      // An unknown cell counts as drawn (its unicode is not 0).
+      differ |= (std::bit_cast<std::uint64_t>(row[column0]) ^ blank) & mask;
+    }
+    if (differ != 0) return row0 + 1;
   }
   return 0;
 }
@@ -131,17 +173,27 @@ void ResetRenderer() {
   ForgetMovedRows();
 }
 
-void SetColourMode(ColourMode mode) {
-  if (mode == renderer.colourMode) return;
+// The cells the terminal shows in the old colours go out again, in place; the others wait for
+// the program to draw them.
+static void ResendShownColours() {
   renderer.pen.known = false;
-  renderer.colourMode = mode;
-  // The cells the terminal shows in the old mode go out again, in place; the others wait for
-  // the program to draw them.
   for (std::size_t i = 0; i < renderer.shown.size(); ++i) {
     if (renderer.shown[i] == kUnknownCell) continue;
     renderer.shown[i] = kUnknownCell;
     renderer.changed[i] = 1;
   }
+}
+
+void SetColourMode(ColourMode mode) {
+  if (mode == renderer.colourMode) return;
+  renderer.colourMode = mode;
+  ResendShownColours();
+}
+
+void SetPcPalette(bool pcPalette) {
+  if (pcPalette == renderer.pcPalette) return;
+  renderer.pcPalette = pcPalette;
+  if (renderer.colourMode == ColourMode::palette16) ResendShownColours();
 }
 
 void RenderQuestions(const char* bytes) {
@@ -220,6 +272,23 @@ void ForgetTerminalContents() {
   for (auto& flag : renderer.changed) flag = 0;
   ForgetTerminalState();
   renderer.childScreen = true;
+}
+
+void KnowBlankRowsBelow(int row) {
+  const int columns = VisibleColumns();
+  for (int row0 = row; row0 < VisibleRows(); ++row0) {
+    bool blank = true;
+    for (int column0 = 0; column0 < columns && blank; ++column0) {
+      const Cell& cell = state.cells[IndexOf(column0, row0)];
+      blank = cell.character == ' ' && cell.unicode == 0 && cell.attribute == state.clearedAttribute &&
+              !cell.highlight;
+    }
+    if (!blank) continue;
+    for (int column0 = 0; column0 < columns; ++column0) {
+      const std::size_t index = IndexOf(column0, row0);
+      if (renderer.shown[index] == kUnknownCell) renderer.shown[index] = state.cells[index];
+    }
+  }
 }
 
 void RepaintAll() {

@@ -11,6 +11,11 @@ namespace console {
 enum class ColourMode { palette16, indexed256, direct, monochrome };
 // A change sends the cells the terminal shows again, in place, in the new mode.
 void SetColourMode(ColourMode mode);
+// Whether the terminal's colours 0-15 are the PC's own: the Linux console's are.
+bool TerminalHasPcPalette();
+// Where they are, the 16-colour mode sends DOS brown as ANSI colour 3; elsewhere that is a dark
+// yellow, and brown goes out as red.
+void SetPcPalette(bool pcPalette);
 // Sends bytes that ask the terminal something at once, in a write of their own ahead of
 // whatever is queued; the pen counts as unknown afterwards, since questions may set attributes.
 void RenderQuestions(const char* bytes);
@@ -41,6 +46,9 @@ void PrepareTerminalForChild();
 // A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
 // later changes go out cell by cell.
 void ForgetTerminalContents();
+// A child program left the cursor on this row (1-based) and wrote nothing below it: the rows
+// below it that the grid holds blank count as shown blank again, as they were before the child.
+void KnowBlankRowsBelow(int row);
 // The terminal was resized or resumed: paint the whole grid again, clipped to its size, and
 // blank the terminal's cells beyond the grid in the screen's colours.
 void RepaintAll();

@@ -83,7 +83,11 @@ void AppendGlyph(const Cell& cell) {
     return;
   }
   const host::Utf8Glyph& utf8 = host::Cp437Utf8Glyph(cell.character);
-  for (std::uint8_t i = 0; i < utf8.length; ++i) renderer.out.push_back(utf8.bytes[i]);
+  if (utf8.length == 1) {
+    renderer.out.push_back(utf8.bytes[0]);
+  } else {
+    renderer.out.append(utf8.bytes, utf8.length);
+  }
 }
 
 }  // namespace console

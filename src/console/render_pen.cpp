@@ -4,14 +4,22 @@
 #include "console/render_pen.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/render_state.h"
 
 namespace console {
 namespace {
 
-// DOS colour order to ANSI order: blue and red, cyan and brown change places.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// DOS colour order to ANSI order (blue and red, cyan and brown change places), 8-15 bright.
+// On the Linux console, whose palette is the PC's, ANSI 3 is brown.
+constexpr int kAnsiColourPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+// Every other terminal's ANSI 3 is a dark yellow (xterm, PuTTY, VTE's Tango, Windows Terminal),
+// on which the bright yellow of a highlight reads at 2:1 at best. Brown goes out as red there
+// (so the two look alike): the nearest of the sixteen to the PC's brown in xterm's and PuTTY's
+// palettes, under which bright yellow reads at 4.7:1 or better in all four.
+constexpr int kAnsiColour[16] = {0, 4, 2, 6, 1, 5, 1, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 struct Rgb {
   int red, green, blue;
@@ -50,9 +58,9 @@ void AppendColour(bool& first, int colour, bool background) {
     case ColourMode::monochrome:
       break;
   }
-  int ansi = kAnsiColour[colour & 7];
-  bool bright = (colour & 8) != 0;
-  AppendParameter(first, (background ? (bright ? 100 : 40) : (bright ? 90 : 30)) + ansi);
+  int ansi = (renderer.pcPalette ? kAnsiColourPc : kAnsiColour)[colour];
+  bool bright = ansi >= 8;
+  AppendParameter(first, (background ? (bright ? 100 : 40) : (bright ? 90 : 30)) + (ansi & 7));
 }
 
 void SetPenColour(std::uint8_t attribute) {
@@ -111,6 +119,11 @@ void SetPenMono(std::uint8_t attribute, bool highlight) {
 }
 
 }  // namespace
+
+bool TerminalHasPcPalette() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strncmp(term, "linux", 5) == 0;
+}
 
 void ChangePen(const Cell& cell, bool mono, bool highlight) {
   if (mono) {

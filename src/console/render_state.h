@@ -47,6 +47,7 @@ struct Renderer {
   int terminalColumns = kMinColumns;
   int terminalRows = kDefaultRows;
   ColourMode colourMode = ColourMode::palette16;
+  bool pcPalette = false;  // the terminal's colours 0-15 are the PC's (the Linux console)
   TerminalPen pen;
   int cursorColumn = -1;  // 0-based where the terminal's cursor is; -1 unknown
   int cursorRow = -1;

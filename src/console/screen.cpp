@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/colour_choice.h"
 #include "console/console_state.h"
@@ -92,6 +93,7 @@ void DetectScreen() {
     SetTerminalSize(kMinColumns, kDefaultRows);
   }
   state.monochrome = NoColourWanted();
+  SetPcPalette(TerminalHasPcPalette());
   SetColourMode(ChooseColourMode());
   if (columns != state.columns || rows != state.rows || state.cells.empty()) {
     state.columns = columns;
@@ -108,8 +110,21 @@ int ScreenRows() { return state.rows; }
 
 void InitConsole() { host::StartTerminal(); }
 
+// Every cell of the grid the same: the first set, then copied in doubling blocks, a few copies
+// of memory instead of a store for each cell.
+static void FillCells(std::vector<Cell>& cells, Cell value) {
+  const std::size_t count = cells.size();
+  if (count == 0) return;
+  cells[0] = value;
+  for (std::size_t done = 1; done < count;) {
+    const std::size_t block = done < count - done ? done : count - done;
+    std::memcpy(cells.data() + done, cells.data(), block * sizeof(Cell));
+    done += block;
+  }
+}
+
 static void FillGrid(std::uint8_t attribute) {
-  std::fill(state.cells.begin(), state.cells.end(), Cell{' ', attribute});
+  FillCells(state.cells, Cell{' ', attribute});
   state.clearedAttribute = attribute;
   MarkAllChanged();
   state.cursorColumn = 1;
@@ -139,6 +154,10 @@ void MoveCursor(int column, int row) {
   state.cursorColumn = column;
   state.cursorRow = row;
 }
+
+int CursorColumn() { return state.cursorColumn; }
+
+int CursorRow() { return state.cursorRow; }
 
 void ResetTextColors() {
   state.foreground = state.baseForeground;

@@ -55,6 +55,9 @@ void ClearScreen(int foreground, int background);
 void ClearScreenPlain();
 void SetColors(int foreground, int background);
 void MoveCursor(int column, int row);
+// Where the cursor stands (1-based), as the drawing operations left it.
+int CursorColumn();
+int CursorRow();
 void WriteText(const text::FixedText& source);
 void WriteText(const char* literal);
 void WritePlain(const text::FixedText& source);

@@ -27,6 +27,8 @@ constexpr const char* kUsualExamplePath = "/usr/share/doc/kestro/examples/VORLIX
 
 TextFile configurationReader;
 TextFile configurationWriter;
+// Whether LoadConfiguration found vorlix.cnf (readable or not).
+bool configurationFound = false;
 
 // A command whose expansion is empty (one naming only an unset variable, say) or holds only
 // blanks and tabs counts as empty: the shell would run the picked file itself.
@@ -94,11 +96,14 @@ bool WriteConfiguration() {
 }  // namespace
 
 void LoadConfiguration() {
-  if (!ConfigurationExists()) {
-    SetupHelpScreen();
-    return;
-  }
-  if (!OpenTextFile(kConfigurationName, "r", configurationReader)) {
+  // Opened first: a file that opens exists, and only one that does not is looked for again.
+  configurationFound = OpenTextFile(kConfigurationName, "r", configurationReader);
+  if (!configurationFound) {
+    if (!ConfigurationExists()) {
+      SetupHelpScreen();
+      return;
+    }
+    configurationFound = true;
     ConfigurationUnreadable();
     return;
   }
@@ -151,8 +156,9 @@ void CompleteConfiguration() {
       }
     }
   }
-  // An existing file is never rewritten, even when empty lines of it were filled for this run.
-  if (ConfigurationExists()) return;
+  // An existing file is never rewritten, even when empty lines of it were filled for this run;
+  // one that was missing at the start is looked for again, as the help screens took their time.
+  if (configurationFound || ConfigurationExists()) return;
   bool written = WriteConfiguration();
   console::ClearScreen(console::kBrightWhite, console::kBlue);
   PrintLine(10, 5, written ? "Configuration file VORLIX.CNF has been written."

@@ -3,6 +3,7 @@
 
 #include "front/launch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,9 @@ namespace {
 constexpr const char* kCompilerCommand = "CS.EXE ";
 constexpr int kCompileMenuRow = 7;
 constexpr int kCompilerOutputRow = kCompileMenuRow + 1;
+// How long the terminal has to say where the compiler left the cursor; without an answer the
+// rows below count as the compiler's.
+constexpr int kCursorAnswerMs = 300;
 
 // The two choice menus differ in their second item, its action, and the quit item's case.
 PassEnd ChoiceMenu(const char* secondItem, std::int16_t secondAction, const char* quitItem) {
@@ -72,10 +76,39 @@ bool ToolNotRun(const host::ChildStatus& status) {
           (status.exitCode == kCannotExecute || status.exitCode == kNotFound));
 }
 
-// A tool that could not be run or that a signal ended leaves one line that stands just above
-// the row-25 prompt (a shell's own message on row 1 would be scrolled away). The command is
-// shown as on the main screen; the line never wraps.
-void ReportToolEnd(const host::ChildStatus& status, const text::FixedText& command) {
+// A line that stands just above the row-25 prompt (a shell's own message on row 1 would be
+// scrolled away), `above` rows higher; it never wraps. Row 25 is the last row on a screen of 25
+// rows, and the prompt's CR LF scrolls it up one; on a taller screen nothing scrolls, and row
+// 24 stands above the prompt.
+void LineAbovePrompt(text::FixedText line, int above, bool verbatim) {
+  const int room = console::ScreenColumns() - 1;
+  if (room >= 0 && text::Length(line) > static_cast<std::size_t>(room)) line.chars[room] = '\0';
+  console::MoveCursor(1, (console::ScreenRows() > kPromptRow ? kPromptRow - 1 : kPromptRow) - above);
+  console::ResetTextColors();
+  if (verbatim) {
+    console::WriteVerbatim(line.chars);
+  } else {
+    console::WriteText(line);
+  }
+  console::ResetTextColors();
+}
+
+// A DOS tool's note may hold the picked file's name: it is written as it is, no tags read.
+void NoteAbovePrompt(const std::string& note, int above) {
+  text::FixedText line;
+  const std::size_t length = std::min(note.size(), sizeof line.chars - 1);
+  std::memcpy(line.chars, note.data(), length);
+  line.chars[length] = '\0';
+  LineAbovePrompt(line, above, true);
+}
+
+// A tool that could not be run or that a signal ended leaves one line above the prompt; the
+// command is shown as on the main screen. A DOS tool's note stands there instead, or above it.
+void ReportToolEnd(const host::ChildStatus& status, const text::FixedText& command, const DosToolNote& note) {
+  if (!note.line.empty() && !note.withReport) {
+    NoteAbovePrompt(note.line, 0);
+    return;
+  }
   text::FixedText line;
   const int signalNumber = EndingSignal(status);
   if (ToolNotRun(status)) {
@@ -98,22 +131,17 @@ void ReportToolEnd(const host::ChildStatus& status, const text::FixedText& comma
   text::FixedText shown;
   text::CopyText(shown, command);
   text::AppendText(shown, line);
-  const int room = console::ScreenColumns() - 1;
-  if (room >= 0 && text::Length(line) > static_cast<std::size_t>(room)) line.chars[room] = '\0';
-  // Row 25 is the last row on a screen of 25 rows, and the prompt's CR LF scrolls it up one;
-  // on a taller screen nothing scrolls, and row 24 stands above the prompt.
-  console::MoveCursor(1, console::ScreenRows() > kPromptRow ? kPromptRow - 1 : kPromptRow);
-  console::ResetTextColors();
-  console::WriteText(line);
-  console::ResetTextColors();
+  if (!note.line.empty()) NoteAbovePrompt(note.line, 1);
+  LineAbovePrompt(line, 0, false);
 }
 
 // Runs one tool on the picked file; false when the tool could not be run at all.
 bool RunTool(const text::FixedText& command) {
   text::CopyText(workText, command);
-  host::ChildStatus status = RunCommand(workText, PickedName());
+  DosToolNote note;
+  host::ChildStatus status = RunCommand(workText, PickedName(), note);
   console::DetectScreen();
-  ReportToolEnd(status, command);
+  ReportToolEnd(status, command, note);
   return !ToolNotRun(status);
 }
 
@@ -185,7 +213,11 @@ PassEnd CompileOffer() {
       // of the question and the items.
       console::MoveCursor(1, kCompilerOutputRow);
       text::AssignText(workText, kCompilerCommand);
+      // Where a compiler on the terminal stopped tells whether the rows below are still free,
+      // so that ESC at the note ends without scrolling its lines away.
+      console::AskChildCursor();
       RunProgram(workText, PickedName());
+      console::TakeChildCursor(kCursorAnswerMs);
       console::DetectScreen();
       console::MoveCursor(5, 24);
       console::WriteText("Note any error messages, Press any key (except ESC) for Menu");

@@ -79,9 +79,14 @@ void ResetRecord(TextFile& file) {
 }
 
 bool OpenForReading(const text::FixedText& name, TextFile& file) {
-  host::FileName onDisk;
-  if (!host::ResolveName(name.chars, onDisk)) return false;
-  file.fd = host::OpenForReading(onDisk.chars);
+  // The name as written first, by one open: only where that finds no regular file is the
+  // directory searched for the name in another case.
+  file.fd = host::OpenForReading(name.chars);
+  if (file.fd < 0) {
+    host::FileName onDisk;
+    if (!host::ResolveName(name.chars, onDisk)) return false;
+    file.fd = host::OpenForReading(onDisk.chars);
+  }
   if (file.fd < 0) return false;
   // A file whose first read fails cannot be read at all.
   file.bytes.resize(kTextFileBufferBytes);

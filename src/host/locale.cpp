@@ -31,12 +31,10 @@ bool IsUtf8CodeSet(const char* codeSet, std::size_t length) {
          std::strcmp(normalized, "utf8") == 0;
 }
 
-// UTF-8 when the installed locale's data says so, and the name, where it names a code set,
-// names the same: the C library refuses a locale whose data has another code set than its name.
+// UTF-8 when the C library would load the locale and its data says so (the reader refuses what
+// the C library refuses).
 bool LocaleNamedIsUtf8(const char* name) {
   if (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return false;
-  const char* dot = std::strchr(name, '.');
-  if (dot != nullptr && dot[1] != '\0' && dot[1] != '@' && !LocaleNameSaysUtf8(name)) return false;
   char codeSet[64];
   return InstalledLocaleCodeSet(name, SystemLocalePlaces(), codeSet, sizeof codeSet) &&
          IsUtf8CodeSet(codeSet, std::strlen(codeSet));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace host {
 namespace {
@@ -46,6 +47,7 @@ struct NameParts {
   char normalized[kMaxName] = {};
   char modifier[kMaxName] = {};
   bool hasTerritory = false, hasCodeSet = false, hasNormalized = false, hasModifier = false;
+  bool hasDot = false;  // a code set was named, even an empty one
 };
 
 bool ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
@@ -78,6 +80,7 @@ bool SplitName(const char* name, NameParts& parts) {
     parts.hasTerritory = true;
   }
   if (*at == '.') {
+    parts.hasDot = true;
     at = TakePart(at + 1, "@", parts.codeSet);
     if (at == nullptr) return false;
     if (parts.codeSet[0] != '\0') {
@@ -193,6 +196,53 @@ bool CodeSetFromDirectory(const char* directory, std::size_t directoryLength, co
   return found;
 }
 
+// A code set's name as the C library compares a locale's with the one its name asks for:
+// letters in upper case, digits and "_-.,:" kept, everything else dropped, then "//" (no name
+// here holds a '/').
+void StripCodeSet(const char* codeSet, char* out, std::size_t capacity) {
+  std::size_t used = 0;
+  for (const char* c = codeSet; *c != '\0' && used + 3 < capacity; ++c) {
+    char ch = *c;
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || std::strchr("_-.,:", ch) != nullptr) {
+      out[used++] = ch;
+    }
+  }
+  out[used++] = '/';
+  out[used++] = '/';
+  out[used] = '\0';
+}
+
+// The names the C library's converters know UTF-8 by, in that form.
+bool IsUtf8Alias(const char* stripped) {
+  for (const char* alias : {"UTF-8//", "UTF8//", "ISO-10646/UTF8/", "ISO-10646/UTF-8/", "ISO-IR-193//",
+                            "OSF05010001//"}) {
+    if (std::strcmp(stripped, alias) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the code set a name asks for and the one a locale's data has are one, as the C library
+// takes them: the same stripped name, or two names of UTF-8.
+bool SameCodeSet(const char* asked, const char* data) {
+  char a[kMaxName + 3], b[kMaxCodeSet + 3];
+  StripCodeSet(asked, a, sizeof a);
+  StripCodeSet(data, b, sizeof b);
+  return std::strcmp(a, b) == 0 || (IsUtf8Alias(a) && IsUtf8Alias(b));
+}
+
+// Looks for the variant in each directory of a colon-separated list, in order (none: nullptr).
+bool CodeSetFromDirectories(const char* directories, const char* variant, char* codeSet, std::size_t capacity) {
+  if (directories == nullptr) return false;
+  for (const char* directory = directories; *directory != '\0';) {
+    std::size_t length = std::strcspn(directory, ":");
+    if (length > 0 && CodeSetFromDirectory(directory, length, variant, codeSet, capacity)) return true;
+    directory += length;
+    if (*directory == ':') ++directory;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool NormalizeCodeSet(const char* codeSet, std::size_t length, char* normalized, std::size_t capacity) {
@@ -219,13 +269,14 @@ bool NormalizeCodeSet(const char* codeSet, std::size_t length, char* normalized,
 
 LocalePlaces SystemLocalePlaces() {
   const char* path = std::getenv("LOCPATH");
-  if (path != nullptr && path[0] != '\0') return LocalePlaces{nullptr, path};
-  return LocalePlaces{kSystemArchive, kSystemDirectories};
+  if (path != nullptr && path[0] != '\0') return LocalePlaces{nullptr, path, kSystemDirectories};
+  return LocalePlaces{kSystemArchive, kSystemDirectories, nullptr};
 }
 
 bool InstalledLocaleCodeSet(const char* name, const LocalePlaces& places, char* codeSet, std::size_t capacity) {
   // A name with a '/' could reach outside the locale directories; the C library refuses it too.
   if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return false;
+  if (std::strlen(name) >= kMaxName) return false;
   NameParts parts;
   if (!SplitName(name, parts)) return false;
   char variant[kMaxName];
@@ -238,18 +289,17 @@ bool InstalledLocaleCodeSet(const char* name, const LocalePlaces& places, char* 
       return true;
     }
   }
-  if (places.directories == nullptr) return false;
-  // The variants from the most specific down, each in every directory in turn.
+  if (places.directories == nullptr && places.thenDirectories == nullptr) return false;
+  // The variants from the most specific down, each in every directory in turn. The first found
+  // is the locale; where the name asks for a code set, the data must have that one.
   const int present = (parts.hasTerritory ? kTerritoryPart : 0) | (parts.hasModifier ? kModifierPart : 0) |
                      (parts.hasCodeSet ? kCodeSetPart : 0) | (parts.hasNormalized ? kNormalizedPart : 0);
   for (int mask = present; mask >= 0; --mask) {
     if ((mask & ~present) != 0 || ((mask & kCodeSetPart) && (mask & kNormalizedPart))) continue;
     if (!VariantName(parts, mask, variant, sizeof variant)) continue;
-    for (const char* directory = places.directories; *directory != '\0';) {
-      std::size_t length = std::strcspn(directory, ":");
-      if (length > 0 && CodeSetFromDirectory(directory, length, variant, codeSet, capacity)) return true;
-      directory += length;
-      if (*directory == ':') ++directory;
+    if (CodeSetFromDirectories(places.directories, variant, codeSet, capacity) ||
+        CodeSetFromDirectories(places.thenDirectories, variant, codeSet, capacity)) {
+      return !parts.hasDot || SameCodeSet(parts.codeSet, codeSet);
     }
   }
   return false;

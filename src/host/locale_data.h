@@ -11,17 +11,21 @@ namespace host {
 struct LocalePlaces {
   const char* archive = nullptr;      // nullptr: no archive is looked at
   const char* directories = nullptr;  // colon-separated
+  const char* thenDirectories = nullptr;  // searched after `directories`, the same way
 };
 
-// The places the C library looks in for the environment as it is: LOCPATH's directories alone
-// where LOCPATH is set and not empty, else the system's archive and its locale directory.
+// The places the C library looks in for the environment as it is: where LOCPATH is set and not
+// empty, its directories and then the system's locale directory, no archive; else the system's
+// archive and its locale directory.
 LocalePlaces SystemLocalePlaces();
 
 // The code set that the installed locale of that name says its characters are in (such as
 // "UTF-8" or "ISO-8859-1"), found as the C library finds it: in the archive under the name with
 // its code set normalized, else in the first directory of the most specific variant of the name
 // (language, territory, code set as written or normalized, modifier) that exists. False when no
-// such locale is installed, or its data cannot be read.
+// such locale is installed, or its data cannot be read, or the C library would refuse it: a name
+// longer than 255 bytes, or a locale found in a directory whose data has another code set than
+// the name's (compared as the C library compares them; of the aliases only UTF-8's are known).
 bool InstalledLocaleCodeSet(const char* name, const LocalePlaces& places, char* codeSet,
                             std::size_t capacity);
 

@@ -47,6 +47,11 @@ struct ModeStack {
 ModeStack modes;
 char modesAgain[64] = {};
 
+// Where the child left the cursor: asked at the next resume when wanted (DSR 6).
+constexpr char kCursorQuestion[] = "\x1b[6n";
+bool cursorWanted = false;
+bool cursorAsked = false;
+
 termios savedSettings{};
 termios rawSettings{};
 volatile sig_atomic_t haveSavedSettings = 0;
@@ -246,7 +251,8 @@ void SetRawInput(bool on) {
 }  // namespace
 
 bool StartTerminal() {
-  if (!isatty(kInputFd) || tcgetattr(kInputFd, &savedSettings) < 0) return false;
+  // tcgetattr fails on anything but a terminal: no isatty before it.
+  if (tcgetattr(kInputFd, &savedSettings) < 0) return false;
   rawSettings = savedSettings;
   // Raw-like input, but ISIG stays so that Ctrl-C still breaks, and output processing stays
   // except the line end's conversion: the screen sends CR LF itself, and a LF of its own never
@@ -282,6 +288,15 @@ bool ModeOn(TerminalMode mode) { return HasStep(mode); }
 
 const char* ModesAgain() { return modesAgain; }
 
+void AskCursorAtResume() { cursorWanted = true; }
+
+bool TakeCursorAsked() {
+  const bool asked = cursorAsked;
+  cursorAsked = false;
+  cursorWanted = false;
+  return asked;
+}
+
 void SuspendModes() {
   if (modes.suspended) return;
   modes.suspended = true;
@@ -295,7 +310,7 @@ void SuspendModes() {
   if (HasStep(TerminalMode::rawInput)) SetRawInput(false);
 }
 
-void ResumeModes() {
+void ResumeModes(bool childRan) {
   if (!modes.suspended) return;
   modes.suspended = false;
   ClearNonBlockingTerminal();
@@ -303,9 +318,18 @@ void ResumeModes() {
     SetRawSettingsAgain();
     rawModeOn = 1;
   }
+  const bool askCursor = cursorWanted && childRan;
+  if (childRan) cursorWanted = false;
   if (TerminalWritable()) {
     Collected collected;
-    collected.length = ComposeChildReset(collected.bytes, sizeof collected.bytes);
+    // The question goes before the reset, which homes the cursor; with raw mode back, the
+    // answer is not echoed.
+    if (askCursor) {
+      collected.Add(kCursorQuestion);
+      cursorAsked = true;
+    }
+    collected.length += ComposeChildReset(collected.bytes + collected.length,
+                                          sizeof collected.bytes - collected.length);
     collected.Add(modesAgain);
     WriteCollected(collected);
   }

@@ -39,7 +39,15 @@ const char* ModesAgain();
 // pop, a non-blocking terminal, output stopped by an XOFF). The reset homes the cursor: its
 // position counts as unknown.
 void SuspendModes();
-void ResumeModes();
+// childRan false: no child started, so no question about its cursor goes out (it waits for
+// the next resume).
+void ResumeModes(bool childRan = true);
+
+// The next ResumeModes asks the terminal first where the child left the cursor (DSR 6), before
+// its reset homes the cursor. TakeCursorAsked tells whether the question went out since, and
+// forgets the wish either way; the answer comes as input.
+void AskCursorAtResume();
+bool TakeCursorAsked();
 
 // Undoes every change the program made to the terminal, resets what a child may have left, and
 // parks the cursor as SetParkRow last said, erasing the rows from there down in the terminal's

@@ -33,6 +33,8 @@ std::string SearchPath() {
 
 }  // namespace
 
+bool ExecutableFile(const char* path) { return path != nullptr && IsExecutableFile(path); }
+
 bool NextPathDirectory(const char*& rest, std::string& directory) {
   if (rest == nullptr) return false;
   const char* end = std::strchr(rest, ':');

@@ -12,6 +12,9 @@ namespace host {
 // False once the list is done.
 bool NextPathDirectory(const char*& rest, std::string& directory);
 
+// Whether the path names a regular file this program may execute.
+bool ExecutableFile(const char* path);
+
 // Whether a program of that bare name is an executable file in one of PATH's directories, as
 // the shell would find it (an empty entry is the current directory; with no PATH at all, the
 // system's default path is searched).

@@ -55,6 +55,20 @@ const ModeCase kModes[] = {
      Mode::monochrome, 64},
 };
 
+// Whether the case's terminal is the Linux console, whose colours 0-15 are the PC's.
+bool PcPalette(const ModeCase& c) {
+  for (const auto& variable : c.env) {
+    if (variable.first == "TERM" && variable.second == "linux") return true;
+  }
+  return false;
+}
+
+// The DOS colour that the highlight's background shows as: brown, but in 16 colours red
+// except on the Linux console.
+int HighlightBackground(const ModeCase& c) {
+  return c.mode == Mode::palette16 && !PcPalette(c) ? kRed : kBrown;
+}
+
 // The VGA values, by DOS colour, and the nearest of the 256 colours.
 struct Rgb {
   int red, green, blue;
@@ -184,7 +198,8 @@ TEST_P(ColourMode, SendsEachColourInTheModesFormAndTheCellsShowIt) {
   switch (c.mode) {
     case Mode::palette16:
       EXPECT_EQ(item.fgIndex, 11);  // ANSI bright yellow
-      EXPECT_EQ(item.bgIndex, 3);   // ANSI yellow, the PC's brown
+      // ANSI yellow is the PC's brown on the Linux console only; elsewhere brown goes as red.
+      EXPECT_EQ(item.bgIndex, PcPalette(c) ? 3 : 1);
       EXPECT_EQ(title.fgIndex, 14);
       EXPECT_EQ(title.bgIndex, 1);
       break;
@@ -206,7 +221,7 @@ TEST_P(ColourMode, SendsEachColourInTheModesFormAndTheCellsShowIt) {
   }
   if (c.mode != Mode::monochrome) {
     EXPECT_EQ(item.fg, kYellow);
-    EXPECT_EQ(item.bg, kBrown);
+    EXPECT_EQ(item.bg, HighlightBackground(c));
     EXPECT_EQ(title.fg, kBrightCyan);
     EXPECT_EQ(title.bg, kRed);
     EXPECT_FALSE(item.reverse);
@@ -224,7 +239,7 @@ TEST_P(ColourMode, AHighlightMoveShowsAndStaysSmall) {
   ASSERT_TRUE(session.WaitFor(
       [&] {
         e2e::CellInfo second = session.Cell(11, 7);
-        return c.mode == Mode::monochrome ? second.reverse : second.bg == kBrown;
+        return c.mode == Mode::monochrome ? second.reverse : second.bg == HighlightBackground(c);
       },
       e2e::kLongWaitMs))
       << session.ScreenText();
@@ -237,7 +252,7 @@ TEST_P(ColourMode, AHighlightMoveShowsAndStaysSmall) {
     EXPECT_FALSE(first.reverse);
     EXPECT_TRUE(session.Cell(17, 7).reverse);  // the whole item, to its last character
   } else {
-    EXPECT_NE(first.bg, kBrown);
+    EXPECT_NE(first.bg, HighlightBackground(c));
   }
 }
 

@@ -51,7 +51,8 @@ struct Kestro : e2e::Package {
   }
   bool HighlightIs16(int column = e2e::kFirstItemColumn) const {
     const e2e::CellInfo item = session.Cell(column, e2e::kBarRow);
-    return item.fgIndex == 11 && item.bgIndex == 3;
+    // Yellow on brown, brown sent as ANSI red (index 1) outside the Linux console.
+    return item.fgIndex == 11 && item.bgIndex == 1;
   }
 };
 
@@ -103,7 +104,7 @@ TEST(ColourQuestions, AnAnswerToTheSgrCheckGivesTheFirstFrameInDirectColour) {
   EXPECT_TRUE(e2e::MainScreenShown(session));
   ExpectNoAnswerShown(session);
   session.SendKey(Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(11, e2e::kBarRow).bg == 6; })) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::HighlightBackground(session.Cell(11, e2e::kBarRow)); })) << session.ScreenText();
   EXPECT_TRUE(session.Cell(11, e2e::kBarRow).bgRgb);
   session.SendKey(Key::Left);
   e2e::ExitFromMainScreen(session);
@@ -175,11 +176,11 @@ TEST(ColourQuestions, OnlyTheDeviceAttributesAnswerKeepsSixteenColours) {
   EXPECT_TRUE(kestro.HighlightIs16());
   ASSERT_NO_FATAL_FAILURE(ExpectAskedOnceAndOneFrame(session));
   session.SendKey(Key::Right);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(11, e2e::kBarRow).bg == 6; }, 1000)) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::HighlightBackground(session.Cell(11, e2e::kBarRow)); }, 1000)) << session.ScreenText();
   ASSERT_TRUE(session.WaitForQuiet(300));
-  EXPECT_EQ(session.Cell(11, e2e::kBarRow).bgIndex, 3);
+  EXPECT_EQ(session.Cell(11, e2e::kBarRow).bgIndex, 1);
   ASSERT_TRUE(e2e::OpenList(session, "2"));
-  EXPECT_EQ(session.Cell(e2e::kListColumn, e2e::kListFirstRow).bgIndex, 3);
+  EXPECT_EQ(session.Cell(e2e::kListColumn, e2e::kListFirstRow).bgIndex, 1);
   session.SendKey(Key::Esc);
   ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   session.SendText("a");
@@ -239,10 +240,10 @@ TEST(ColourQuestions, ALateAnswerInTheListIsNoKey) {
   })) << session.ScreenText();
   ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_TRUE(e2e::ListFrameShown(session, lines));
-  EXPECT_NE(session.Cell(e2e::kListColumn, e2e::kListFirstRow + 1).bg, e2e::kHighlightBg);
+  EXPECT_FALSE(e2e::HighlightBackground(session.Cell(e2e::kListColumn, e2e::kListFirstRow + 1)));
   ExpectNoAnswerShown(session);
   session.SendKey(Key::Down);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Cell(e2e::kListColumn, e2e::kListFirstRow + 1).bg == 6; }));
+  ASSERT_TRUE(session.WaitFor([&] { return e2e::HighlightBackground(session.Cell(e2e::kListColumn, e2e::kListFirstRow + 1)); }));
   session.SendKey(Key::Esc);
   ASSERT_TRUE(e2e::WaitText(session, 10, 23, e2e::kEmptyPick));
   session.SendText("a");

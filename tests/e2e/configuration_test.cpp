@@ -3,9 +3,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -203,6 +205,42 @@ TEST(ConfigurationWrite, FileThatCannotBeWrittenIsReported) {
   e2e::ExitFromMainScreen(session);
   EXPECT_EQ(package.dir.Read("vorlix.cnf/keep"), "kept");
   EXPECT_EQ(e2e::LeftoverConfigurationTemporaries(package.dir.Path()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// vorlix.cnf in the case its name is written is found by the one open that reads it: no look-up
+// by its name before or after, up to the main screen and the end. (Under a system-call tracer,
+// where one is installed.)
+TEST(ConfigurationLookUp, TheFileIsOpenedOnceAndLookedUpNoMore) {
+  const char* tracers[] = {"/usr/bin/strace", "/bin/strace"};
+  std::string tracer;
+  for (const char* path : tracers) {
+    if (access(path, X_OK) == 0) tracer = path;
+  }
+  if (tracer.empty()) GTEST_SKIP() << "no strace";
+  e2e::Package package;
+  package.ArgumentTool();
+  package.Configure();
+  const std::string log = package.dir.PathOf("trace.log");
+  e2e::RunOptions options = package.Options();
+  options.args = {"-f", "-qq", "-o", log, "-e", "trace=%file", "--", options.program};
+  options.program = tracer;
+  // The leak check of the sanitized build cannot run under a tracer.
+  options.env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+  Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session)) << session.ScreenText();
+  e2e::ExitFromMainScreen(session);
+  std::ifstream trace(log);
+  std::vector<std::string> lookUps;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find("\"vorlix.cnf\"") != std::string::npos) lookUps.push_back(line);
+  }
+  ASSERT_EQ(lookUps.size(), 1u) << testing::PrintToString(lookUps);
+  EXPECT_NE(lookUps[0].find("open"), std::string::npos) << lookUps[0];
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 namespace e2e {
 
+bool HighlightBackground(const CellInfo& cell) { return cell.bg == kHighlightBg || cell.bgIndex == 1; }
+
 std::string Package::Script(const std::string& name, const std::string& body, const std::string& where,
                             mode_t mode) {
   return dir.Write(where.empty() ? name : where + "/" + name, "#!/bin/sh\n" + body, mode);
@@ -90,7 +92,7 @@ bool RowBlank(const Session& session, int row) {
 
 bool AtMenu(const Session& session) {
   return session.TextAt(kExitColumn, kBarRow, 6) == "X-eXit" &&
-         session.Cell(kFirstItemColumn, kBarRow).bg == kHighlightBg && session.MouseMode() != 0;
+         HighlightBackground(session.Cell(kFirstItemColumn, kBarRow)) && session.MouseMode() != 0;
 }
 
 bool MainScreenShown(const Session& session) {
@@ -226,7 +228,7 @@ int CharacterCount(const std::string& utf8) {
 ::testing::AssertionResult PickRow(Session& session, int row) {
   for (int r = kListFirstRow + 1; r <= row; ++r) {
     session.SendKey(Key::Down);
-    if (!session.WaitFor([&] { return session.Cell(kListColumn, r).bg == kHighlightBg; }, kLongWaitMs)) {
+    if (!session.WaitFor([&] { return HighlightBackground(session.Cell(kListColumn, r)); }, kLongWaitMs)) {
       return ::testing::AssertionFailure() << "the highlight did not reach row " << r;
     }
   }

@@ -46,6 +46,10 @@ inline constexpr int kListColumn = 12;  // names of the file list start here, fr
 inline constexpr int kListFirstRow = 12;
 inline constexpr int kHighlightBg = 6;
 
+// Whether the cell has the highlight's background: brown, which the 16-colour mode sends as ANSI
+// red (palette index 1) on every terminal but the Linux console.
+bool HighlightBackground(const CellInfo& cell);
+
 // The package directory is the test's temporary directory. Fake tools live in its bin/, which
 // the file list never shows (it lists plain files only), and PATH starts there. Every file a
 // fake tool leaves for the test to read is written under a temporary name in bin/ and renamed

@@ -330,10 +330,69 @@ TEST(CompileOffer, YesCompilesThenEscAtNoteEndsWithoutClosingScreen) {
   session.SendKey(Key::Esc);
   e2e::ExpectCleanExit(session);
   EXPECT_FALSE(session.ScreenContains(e2e::kClosingNotice));
-  // The compiler's lines are not known: the shell's line is scrolled in below the last row.
-  EXPECT_EQ(session.TextAt(5, 23, 60), e2e::kCompileNote);
+  // The compiler left the cursor on row 24 (its mark there): the last row is free, and the
+  // shell's line comes there without a scroll.
+  EXPECT_EQ(session.TextAt(5, 24, 60), e2e::kCompileNote);
+  EXPECT_EQ(session.ScrollbackPushes(), 0);
   EXPECT_EQ(e2e::ParkProblem(session, 25), "");
 }
+
+// Where the compiler leaves the cursor decides whether the end scrolls: two lines from row 8
+// leave the rows below free, and ESC at the note ends without a scroll; a compiler that ends on
+// the last row, or a terminal that does not say where the cursor is, gets the fresh line
+// scrolled in below it.
+struct CompilerEndCase {
+  const char* name;
+  const char* script;
+  bool answersCursor;
+  bool scrolls;
+};
+
+void PrintTo(const CompilerEndCase& c, std::ostream* out) { *out << c.name; }
+
+const CompilerEndCase kCompilerEndCases[] = {
+    {"TwoLinesLeaveTheBottomFree", "printf 'first compiler line\\n'\nprintf 'second compiler line\\n'\n", true,
+     false},
+    {"CursorLeftOnTheLastRow", "printf 'first compiler line\\n'\nprintf '\\033[25;1Hlast row line'\n", true,
+     true},
+    {"TerminalGivesNoAnswer", "printf 'first compiler line\\n'\nprintf 'second compiler line\\n'\n", false,
+     true},
+};
+
+class CompilerEnd : public testing::TestWithParam<CompilerEndCase> {};
+
+TEST_P(CompilerEnd, EscAtTheNoteScrollsOnlyWhenTheLastRowMayHoldTheCompilersLines) {
+  const CompilerEndCase& c = GetParam();
+  CompilePackage fixture;
+  fixture.package.Script("CS.EXE", c.script, "");
+  e2e::RunOptions options = fixture.package.Options();
+  options.answersCursorReports = c.answersCursor;
+  Session session;
+  ASSERT_TRUE(session.Start(options)) << session.LastError();
+  ASSERT_TRUE(e2e::WaitMainScreen(session));
+  ASSERT_TRUE(e2e::PickFile(session, "4", "menu.slt"));
+  ASSERT_TRUE(WaitCompileOffer(session));
+  ASSERT_TRUE(ChooseCompile(session));
+  ASSERT_TRUE(session.WaitForQuiet());
+  EXPECT_EQ(session.TextAt(1, 8, 19), "first compiler line");
+  session.SendKey(Key::Esc);
+  e2e::ExpectCleanExit(session);
+  if (c.scrolls) {
+    EXPECT_EQ(session.TextAt(1, 7, 19), "first compiler line") << session.ScreenText();
+    EXPECT_EQ(session.TextAt(5, 23, 60), e2e::kCompileNote);
+    EXPECT_EQ(session.ScrollbackPushes(), 1);
+  } else {
+    EXPECT_EQ(e2e::CompareRows(session, {{8, "first compiler line"}, {9, "second compiler line"},
+                                         {24, "    " + std::string(e2e::kCompileNote)}}),
+              "")
+        << session.ScreenText();
+    EXPECT_EQ(session.ScrollbackPushes(), 0);
+  }
+  EXPECT_EQ(e2e::ParkProblem(session, 25), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(CompileOffer, CompilerEnd, testing::ValuesIn(kCompilerEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompileOffer, YesCompilesThenKeyAtNoteReturnsToMainScreen) {
   CompilePackage fixture;

@@ -46,10 +46,13 @@ struct ModeCase {
   const char* term;           // with a scroll region
   const char* termWithout;    // the same terminal without one
   bool monochrome;
+  // KESTRO_COLORS for both: an xterm entry would let the test terminal's answer to the colour
+  // questions turn the first session to direct colour.
+  const char* colours = nullptr;
 };
 
 const ModeCase kModes[] = {
-    {"Colours16", "xterm", "kestro-16-noscroll", false},
+    {"Colours16", "xterm", "kestro-16-noscroll", false, "16"},
     {"Colours256", "xterm-256color", "kestro-256-noscroll", false},
     {"Monochrome", "xterm-256color", "kestro-256-noscroll", true},
 };
@@ -96,6 +99,10 @@ TEST_P(ListScroll, TwentyStepsDownAndUpShowWhatARedrawShows) {
   e2e::RunOptions optionsWithout = redrawn.Options();
   optionsWithout.env.emplace_back("TERM", mode.termWithout);
   optionsWithout.env.emplace_back("TERMINFO", redrawn.dir.PathOf("terminfo"));
+  if (mode.colours != nullptr) {
+    options.env.emplace_back("KESTRO_COLORS", mode.colours);
+    optionsWithout.env.emplace_back("KESTRO_COLORS", mode.colours);
+  }
   if (mode.monochrome) {
     options.env.emplace_back("NO_COLOR", "1");
     optionsWithout.env.emplace_back("NO_COLOR", "1");

@@ -190,9 +190,9 @@ struct OwnEnd {
 
 const OwnEnd kOwnEnds[] = {
     {"EscAtRow25Prompt", Where::row25Prompt, e2e::Key::Esc, 8, 1, e2e::kClosingNotice},
-    // No closing screen: the note stays. What the compiler left is not known, so it counts as
-    // drawn to the last row: the shell's line is scrolled in below, and the note moves up one.
-    {"EscAtCompileNote", Where::compileNote, e2e::Key::Esc, 5, 23, e2e::kCompileNote},
+    // No closing screen: the note stays. The compiler left the cursor on row 24, so the last
+    // row is free: the shell's line comes there, and nothing scrolls.
+    {"EscAtCompileNote", Where::compileNote, e2e::Key::Esc, 5, 24, e2e::kCompileNote},
     {"EscAtSetupHelp", Where::setupHelp, e2e::Key::Esc, 10, 24, e2e::kSetupPrompt},
     // Any key at the error screen, ESC too, leads to the short help, which ends at once.
     {"ShortSetupHelpAfterAKey", Where::errorScreen, e2e::Key::Enter, 10, 1,

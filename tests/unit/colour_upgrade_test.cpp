@@ -46,7 +46,7 @@ TEST_F(ColourUpgrade, ShownCellsGoOutAgainInPlaceInTheNewMode) {
   EXPECT_NE(sent.find("38;2;255;255;85;48;2;170;85;0m"), std::string::npos) << sent;
   EXPECT_EQ(Count(sent, "Y"), 6u) << sent;
   EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos) << sent;
-  EXPECT_EQ(sent.find("93;43"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("93;41"), std::string::npos) << sent;
   // Once out, nothing is sent again.
   sent.clear();
   console::Flush();
@@ -82,7 +82,7 @@ TEST_F(ColourUpgrade, QuestionsGoOutAtOnceAndThePenIsSetAfresh) {
   ASSERT_NE(b, std::string::npos) << sent;
   EXPECT_LT(a, b);
   // The same colours as the cell written before the question, but the pen is unknown after it.
-  EXPECT_NE(sent.find("\x1b[0;93;43mA"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[0;93;41mA"), std::string::npos) << sent;
 }
 
 }  // namespace

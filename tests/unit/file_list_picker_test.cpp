@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -169,6 +171,13 @@ const ListCase kCases[] = {
     {"DownArrowHeldScrolls", HoldArrow(16, 400), PickResult::pick, 8, 5, 4},
     {"UpArrowClickStepsOnce", HoldArrow(12, 10, kDown + kDown), PickResult::pick, 1, 1, 1},
     {"UpArrowHeldScrollsBack", HoldArrow(12, 200, kEnd), PickResult::pick, 7, 8, 0},
+    // Type-ahead: "n1" together reach n10.txt below the view, which scrolls as for Down; an "n"
+    // after a pause starts anew, from the name after the highlighted one.
+    {"TypeAheadScrollsToTheName", Typed({"n1", "\r"}), PickResult::pick, 9, 6, 4},
+    {"TypeAheadAfterAPauseStartsAnew", {{milliseconds(0), "n1"}, {milliseconds(1500), "n"}, {milliseconds(1600), "\r"}},
+     PickResult::pick, 10, 7, 4},
+    {"TypeAheadWithinASecondAddsUp", {{milliseconds(0), "n1"}, {milliseconds(900), "2"}, {milliseconds(1000), "\r"}},
+     PickResult::pick, 11, 8, 4},
     {"AFloodOfMouseReportsNeverDropsAKey",
      {{milliseconds(0), Times(Press(1, 24, 2) + Release(1, 24, 2), 300) + kDown + kDown + "\r"}}, PickResult::pick,
      2, 1, 2},
@@ -247,6 +256,76 @@ TEST_F(FileListShort, NameWiderThanTheScreenIsCut) {
   // 80 columns less the list's column and the frame: 68 cells of the name, then the arrow.
   EXPECT_EQ(unit_grid::Text(kLineColumn, kFirstLineRow, 69), std::string(68, 'w') + "↑");
   EXPECT_EQ(unit_grid::Text(kFrameColumn, kFrameRow, 1) + unit_grid::Text(80, kFrameRow, 1), "┌┐");
+}
+
+// Type-ahead's search: each key with its time and the name it highlights (-1: nothing moves).
+struct TypeAheadStep {
+  std::uint16_t key;
+  int atMs;
+  int expected;
+};
+
+struct TypeAheadCase {
+  const char* name;
+  int highlighted;  // at the start
+  std::vector<TypeAheadStep> steps;
+};
+
+void PrintTo(const TypeAheadCase& c, std::ostream* out) { *out << c.name; }
+
+const TypeAheadCase kTypeAheadCases[] = {
+    {"ALetterFindsTheNextName", 0, {{'b', 0, 2}}},
+    {"TheSameLetterAfterAPauseGoesOn", 0, {{'b', 0, 2}, {'b', 1500, 3}}},
+    {"TheSameLetterWithinASecondLooksForBoth", 0, {{'b', 0, 2}, {'b', 500, -1}}},
+    {"MoreLettersKeepTheHighlightedName", 0, {{'a', 0, 1}, {'p', 200, 1}, {'r', 400, 1}}},
+    {"ASecondAfterTheLastLetterStillAddsUp", 0, {{'c', 0, 4}, {'h', 1000, 4}}},
+    {"LaterThanASecondStartsAnew", 0, {{'c', 0, 4}, {'h', 1001, -1}}},
+    {"LettersOfEitherCase", 0, {{'B', 0, 2}, {'L', 100, 3}}},
+    {"RoundFromTheLastName", 4, {{'a', 0, 0}}},
+    {"TheOnlyNameThatBeginsSoIsTheHighlightedOne", 2, {{'c', 0, 4}, {'c', 2000, 4}}},
+    {"ALetterThatBeginsNoName", 0, {{'z', 0, -1}}},
+    {"TheLettersGoOnAfterAMiss", 0, {{'a', 0, 1}, {'x', 100, -1}, {'a', 2000, 0}}},
+    // The keyboard gives é as its code page 437 byte; the name holds it in UTF-8.
+    {"ALetterBeyondAscii", 0, {{0x82, 0, 5}}},
+    {"ASpaceInTheLetters",
+     0,
+     {{'d', 0, 6}, {'a', 50, 6}, {'m', 100, 6}, {'s', 150, 6}, {'o', 200, 6}, {'n', 250, 6}, {' ', 300, 6},
+      {'f', 350, 7}}},
+};
+
+class TypeAheadSearch : public testing::TestWithParam<TypeAheadCase> {};
+
+TEST_P(TypeAheadSearch, HighlightsTheNextNameThatBeginsWithTheLetters) {
+  const TypeAheadCase& c = GetParam();
+  std::vector<host::FileName> names(8);
+  const char* texts[] = {"apple.txt", "Apricot.txt", "banana.txt", "Blueberry.txt", "cherry.txt",
+                         "\xc3\xa9t\xc3\xa9.txt", "damson plum.txt", "damson fig.txt"};
+  for (std::size_t i = 0; i < names.size(); ++i) std::snprintf(names[i].chars, 256, "%s", texts[i]);
+  console::TypeAhead typed;
+  const host::Clock::time_point start = host::Clock::time_point{} + std::chrono::hours(1);
+  int highlighted = c.highlighted;
+  for (const TypeAheadStep& step : c.steps) {
+    SCOPED_TRACE(testing::Message() << "key " << step.key << " at " << step.atMs << " ms");
+    ASSERT_TRUE(console::TypeAheadKey(step.key));
+    const int found = console::TypeAheadFind(typed, names, highlighted, step.key, start + milliseconds(step.atMs));
+    EXPECT_EQ(found, step.expected);
+    if (found >= 0) highlighted = found;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypeAheadSearch, testing::ValuesIn(kTypeAheadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys that type-ahead leaves to the list: controls, DEL and the extended keys.
+TEST(TypeAheadSearch, OnlyPrintableKeysSearch) {
+  for (std::uint16_t key : {std::uint16_t{13}, std::uint16_t{27}, std::uint16_t{9}, std::uint16_t{8},
+                            std::uint16_t{0x7F}, std::uint16_t{0x4800}, std::uint16_t{0x4700}, std::uint16_t{0}}) {
+    EXPECT_FALSE(console::TypeAheadKey(key)) << key;
+  }
+  for (std::uint16_t key : {std::uint16_t{' '}, std::uint16_t{'a'}, std::uint16_t{'Z'}, std::uint16_t{'~'},
+                            std::uint16_t{0x82}, std::uint16_t{0xFF}}) {
+    EXPECT_TRUE(console::TypeAheadKey(key)) << key;
+  }
 }
 
 // The model's moves, on 12 names in 5 lines.

@@ -109,14 +109,37 @@ bool CLibrarySaysUtf8() {
 TEST_F(CLibraryLocale, Utf8OrNotAsTheCLibraryTakesTheLocale) {
   const char* before = std::getenv("LC_ALL");
   const std::string saved = before != nullptr ? before : "";
+  const char* locpathBefore = std::getenv("LOCPATH");
+  const std::string savedLocpath = locpathBefore != nullptr ? locpathBefore : "";
+  // Spellings the C library takes and spellings it refuses, the latter found by their
+  // normalized name but then failing its comparison of the code sets.
+  const std::string longName = "C.UTF-8@" + std::string(300, 'x');
   const char* names[] = {"C",          "POSIX",         "C.UTF-8",     "C.utf8",       "C.UTF8",
                          "C.utf-8@x",  "C.ISO-8859-1",  "en_US.UTF-8", "xx_YY.UTF-8",  "de_DE",
-                         "C.",         "../C.utf8",     "en_US",       "C.utf8@euro",  "Cx.UTF-8"};
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
-    setenv("LC_ALL", name, 1);
-    host::ReadLocale();
-    EXPECT_EQ(host::LocaleIsUtf8(), CLibrarySaysUtf8());
+                         "C.",         "../C.utf8",     "en_US",       "C.utf8@euro",  "Cx.UTF-8",
+                         "C..UTF-8",   "C.UTF_8",       "C.utf_8",     "C.UTF-8.",     "C.U-T-F-8",
+                         "C.UTF+8",    "C.UTF 8",       "C.Utf-8",     "C.ISO-10646/UTF8", "C.8",
+                         "C.UTF-8@",   "C@x.UTF-8",     "C.,UTF8",     "C.UTF8:",      longName.c_str()};
+  // Without LOCPATH, with one that names a directory that holds nothing, and with a list of
+  // several (the C library searches its own directory after LOCPATH's).
+  const char* locpaths[] = {nullptr, "/nonexistent-kestro", "/nonexistent-kestro::/tmp"};
+  for (const char* locpath : locpaths) {
+    if (locpath != nullptr) {
+      setenv("LOCPATH", locpath, 1);
+    } else {
+      unsetenv("LOCPATH");
+    }
+    for (const char* name : names) {
+      SCOPED_TRACE(testing::Message() << name << " with LOCPATH " << (locpath ? locpath : "unset"));
+      setenv("LC_ALL", name, 1);
+      host::ReadLocale();
+      EXPECT_EQ(host::LocaleIsUtf8(), CLibrarySaysUtf8());
+    }
+  }
+  if (locpathBefore != nullptr) {
+    setenv("LOCPATH", savedLocpath.c_str(), 1);
+  } else {
+    unsetenv("LOCPATH");
   }
   // The first of LC_ALL, LC_CTYPE and LANG that is set and not empty names it.
   setenv("LC_ALL", "", 1);

@@ -256,7 +256,8 @@ TEST_F(InLocale, ColoursInEachMode) {
     const char* yellowOnBrown;  // the first SGR of a fresh terminal
   };
   const Case cases[] = {
-      {console::ColourMode::palette16, "\x1b[0;93;43m"},
+      // Brown as red: ANSI 3 is a dark yellow outside the Linux console.
+      {console::ColourMode::palette16, "\x1b[0;93;41m"},
       {console::ColourMode::indexed256, "\x1b[0;38;5;227;48;5;130m"},
       {console::ColourMode::direct, "\x1b[0;38;2;255;255;85;48;2;170;85;0m"},
   };

@@ -283,10 +283,11 @@ void Feed(ModelTerminal& t, const std::string& bytes) {
   }
 }
 
-// DOS colour numbers to the ANSI ones the terminal knows: blue and red, cyan and brown swap.
+// DOS colour numbers to the ANSI ones the terminal knows: blue and red, cyan and brown swap;
+// brown, which ANSI 3 shows as a dark yellow outside the Linux console, goes out as red there.
 int AnsiOf(int dos) {
-  constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (dos & 8) + kSwap[dos & 7];
+  constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 1, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  return dos == 6 && console::renderer.pcPalette ? 3 : kAnsi[dos & 15];
 }
 
 // Whether the model terminal shows what the grid holds: every character as its glyph, the
@@ -569,13 +570,27 @@ TEST_F(RendererTest, DosColoursInAnsiOrder) {
   };
   const Case cases[] = {
       {0x00, "0;30;40"}, {0x01, "0;34;40"}, {0x02, "0;32;40"}, {0x03, "0;36;40"},
-      {0x04, "0;31;40"}, {0x05, "0;35;40"}, {0x06, "0;33;40"}, {0x07, "0;37;40"},
+      {0x04, "0;31;40"}, {0x05, "0;35;40"}, {0x06, "0;31;40"}, {0x07, "0;37;40"},
       {0x08, "0;90;40"}, {0x09, "0;94;40"}, {0x0A, "0;92;40"}, {0x0B, "0;96;40"},
       {0x0C, "0;91;40"}, {0x0D, "0;95;40"}, {0x0E, "0;93;40"}, {0x0F, "0;97;40"},
       {0x17, "0;37;44"}, {0x27, "0;37;42"}, {0x37, "0;37;46"}, {0x47, "0;37;41"},
-      {0x57, "0;37;45"}, {0x67, "0;37;43"}, {0x70, "0;30;47"}, {0x87, "0;37;40;5"},
-      {0xCE, "0;93;41;5"},
+      {0x57, "0;37;45"}, {0x67, "0;37;41"}, {0x70, "0;30;47"}, {0x87, "0;37;40;5"},
+      {0xCE, "0;93;41;5"}, {0x6E, "0;93;41"},
   };
+  // The Linux console's palette is the PC's: brown is its ANSI 3 there.
+  const Case pcCases[] = {{0x06, "0;33;40"}, {0x67, "0;37;43"}, {0x6E, "0;93;43"}, {0x4E, "0;93;41"}};
+  for (const Case& c : pcCases) {
+    SCOPED_TRACE(testing::Message() << "PC palette, attribute 0x" << std::hex << int{c.attribute});
+    FreshGrid(false);
+    console::SetPcPalette(true);
+    FillGrid('x', c.attribute);
+    ModelTerminal model;
+    FirstFlush(model);
+    console::SetPcPalette(false);
+    const std::vector<std::string> sgrs = SgrParameters(model);
+    ASSERT_FALSE(sgrs.empty());
+    EXPECT_EQ(sgrs[0], c.sgr);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "attribute 0x" << std::hex << int{c.attribute});
     FreshGrid(false);
@@ -913,11 +928,11 @@ TEST_F(ScrollRegionTest, AListStepMovesTheRowsAndSendsOnlyWhatChanged) {
        "\x1b[12;16r\x1b[16H\n\x1b[r"
        "\x1b[12;36H\x1b[96m\xe2\x86\x91"
        "\x1b[15;12Hecho-release-checklist  \xe2\x96\x92"
-       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mfoxtrot-meeting-agenda  \x1b[96;44m\xe2\x86\x93"},
+       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[41mfoxtrot-meeting-agenda  \x1b[96;44m\xe2\x86\x93"},
       // Up from the first line: the rows move down from the region's top.
       {"up", false, 2, 0, 1, 0,
        "\x1b[12;16r\x1b[12H\x1bM\x1b[r"
-       "\x1b[12;11H\x1b[93m\xe2\x94\x82\x1b[43mbravo-quarterly-report  \x1b[96;44m\xe2\x86\x91"
+       "\x1b[12;11H\x1b[93m\xe2\x94\x82\x1b[41mbravo-quarterly-report  \x1b[96;44m\xe2\x86\x91"
        "\x1b[13;12Hcharlie-minutes         \xe2\x96\x92"
        "\x1b[16;36H\xe2\x86\x93"},
       // Two lines at once, as when two steps come before one flush.
@@ -926,7 +941,7 @@ TEST_F(ScrollRegionTest, AListStepMovesTheRowsAndSendsOnlyWhatChanged) {
        "\x1b[12;36H\x1b[96m\xe2\x86\x91"
        "\x1b[14;12Hecho-release-checklist  \xe2\x96\x92"
        "\x1b[15;11H\x1b[93m\xe2\x94\x82\x1b[96mfoxtrot-meeting-agenda  \xe2\x96\x92"
-       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[43mgolf-travel-plans       \x1b[96;44m\xe2\x86\x93"},
+       "\x1b[16;11H\x1b[93m\xe2\x94\x82\x1b[41mgolf-travel-plans       \x1b[96;44m\xe2\x86\x93"},
       // Monochrome: the blank row scrolled in is the terminal's own blank; the highlight moves
       // as reverse video.
       {"monochrome down", true, 0, 4, 1, 4,

@@ -167,6 +167,7 @@ struct Session::State {
   bool altScreenUsed = false;
   bool altScreenActive = false;
   int pushes = 0;
+  std::vector<std::string> pushedLines;  // their text, oldest first, trailing blanks dropped
   bool resizing = false;
   bool answersStatusQuestions = true;
   bool answersDeviceAttributes = true;
@@ -175,6 +176,7 @@ struct Session::State {
   std::vector<bool> scriptedAnswered;
   // Answers held back until their time, oldest first.
   std::deque<std::pair<Clock::time_point, std::string>> heldAnswers;
+  bool answersCursorReports = true;
 
   std::string output;
   std::size_t mark = 0;
@@ -224,9 +226,17 @@ int OnSetTermProp(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
-int OnPushLine(int, const VTermScreenCell*, void* user) {
+int OnPushLine(int columns, const VTermScreenCell* cells, void* user) {
   auto* state = static_cast<Session::State*>(user);
-  if (!state->resizing) ++state->pushes;
+  if (state->resizing) return 1;
+  ++state->pushes;
+  std::string line;
+  for (int i = 0; i < columns; ++i) {
+    if (cells[i].width == 0) continue;
+    line += cells[i].chars[0] == 0 ? std::string(" ") : Utf8(static_cast<char32_t>(cells[i].chars[0]));
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  state->pushedLines.push_back(line);
   return 1;
 }
 
@@ -237,6 +247,10 @@ void OnTerminalOutput(const char* bytes, std::size_t size, void* user) {
   if (!state->answersStatusQuestions && size >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P') return;
   if (!state->answersDeviceAttributes && size >= 3 && std::string(bytes, 3) == "\x1b[?" &&
       bytes[size - 1] == 'c') {
+    return;
+  }
+  if (!state->answersCursorReports && size >= 3 && bytes[0] == '\x1b' && bytes[1] == '[' &&
+      bytes[size - 1] == 'R') {
     return;
   }
   state->Answer(std::string(bytes, size),
@@ -263,6 +277,7 @@ bool OpenTerminal(Session::State& s, const RunOptions& options) {
   s.answerDelayMs = options.answerDelayMs;
   s.scriptedAnswers = options.scriptedAnswers;
   s.scriptedAnswered.assign(options.scriptedAnswers.size(), false);
+  s.answersCursorReports = options.answersCursorReports;
 
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(options.ptyColumns > 0 ? options.ptyColumns : s.columns);
@@ -762,6 +777,7 @@ int Session::MouseMode() const { return state_->mouseMode; }
 bool Session::AltScreenUsed() const { return state_->altScreenUsed; }
 bool Session::AltScreenActive() const { return state_->altScreenActive; }
 int Session::ScrollbackPushes() const { return state_->pushes; }
+const std::vector<std::string>& Session::ScrollbackLines() const { return state_->pushedLines; }
 
 void Session::SendBytes(const std::string& bytes) {
   State& s = *state_;

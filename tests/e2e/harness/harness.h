@@ -64,6 +64,9 @@ struct RunOptions {
     int pieceGapMs = 0;
   };
   std::vector<ScriptedAnswer> scriptedAnswers;
+  // Whether the terminal answers DSR 6 with its cursor position report (CSI row ; column R);
+  // false drops the reports, as from a terminal that gives none.
+  bool answersCursorReports = true;
 };
 
 // Colour values of CellInfo besides the DOS numbers 0-15.
@@ -157,6 +160,8 @@ class Session {
   bool AltScreenUsed() const;    // the program switched to the alternate screen at some time
   bool AltScreenActive() const;  // and is on it now
   int ScrollbackPushes() const;  // lines the program scrolled off the top (not counting resizes)
+  // The text of those lines, oldest first, without their trailing blanks.
+  const std::vector<std::string>& ScrollbackLines() const;
 
   void SendBytes(const std::string& bytes);  // one write to the pty (continued only if the pty is full)
   // A lone Esc is followed by a pause longer than any lone-ESC timeout, so that the next input
