@@ -204,10 +204,10 @@ TEST(AllocationFailure, EveryFailingCallOfOpeningTheListEndsWithTheMessageOrIsHa
     e2e::Session session;
     ASSERT_TRUE(session.Start(options)) << session.LastError();
     ASSERT_TRUE(e2e::WaitMainScreen(session));
-    ASSERT_TRUE(session.WaitForQuiet());
+    ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
     atMainScreen = AllocationCount(countFile);
     ASSERT_TRUE(e2e::OpenList(session, "2"));
-    ASSERT_TRUE(session.WaitForQuiet());
+    ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
     withTheList = AllocationCount(countFile);
     listScreen = session.ScreenText();
   }

@@ -384,7 +384,7 @@ TEST_P(BadName, ListedAsGlyphsAndPassedByteForByte) {
 
   int lines = 0;
   ASSERT_TRUE(e2e::OpenList(session, "8", &lines));
-  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
   // A long name is cut at the screen's edge; these many glyphs always show.
   const std::string shown = shownAs.empty() ? Glyphs(name, 60) : shownAs;
   int row = 0;

@@ -243,7 +243,7 @@ TEST_P(ColourMode, AHighlightMoveShowsAndStaysSmall) {
       },
       e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   const std::string sent = session.OutputSinceMark();
   EXPECT_LE(sent.size(), c.mostMoveBytes);
   EXPECT_EQ(SgrProblems(sent, c.mode), "");

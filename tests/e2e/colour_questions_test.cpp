@@ -73,7 +73,7 @@ std::size_t Count(const std::string& text, const std::string& piece) {
 // The questions go out once, before the first frame, the device attributes request last; the
 // main screen goes out once after them, with no repaint of it later.
 void ExpectAskedOnceAndOneFrame(Session& session) {
-  ASSERT_TRUE(session.WaitForQuiet(300));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   const std::string& sent = session.Output();
   const std::size_t question = sent.find(kAskCo);
   ASSERT_NE(question, std::string::npos) << e2e::Printable(sent);
@@ -238,7 +238,7 @@ TEST(ColourQuestions, ALateAnswerInTheListIsNoKey) {
   ASSERT_TRUE(session.WaitFor([&] {
     return session.Cell(e2e::kListColumn, e2e::kListFirstRow).bgIndex == 130;
   })) << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet(300));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_TRUE(e2e::ListFrameShown(session, lines));
   EXPECT_FALSE(e2e::HighlightBackground(session.Cell(e2e::kListColumn, e2e::kListFirstRow + 1)));
   ExpectNoAnswerShown(session);
@@ -277,7 +277,7 @@ TEST(ColourQuestions, NotAskedWhereTheyDoNotBelong) {
     Session session;
     ASSERT_TRUE(session.Start(options)) << session.LastError();
     ASSERT_TRUE(session.WaitForText(70, 7, "X-eXit", e2e::kLongWaitMs)) << session.ScreenText();
-    ASSERT_TRUE(session.WaitForQuiet(300));
+    ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
     EXPECT_EQ(session.Output().find("\x1bP"), std::string::npos) << e2e::Printable(session.Output());
     EXPECT_EQ(session.Output().find("48:2"), std::string::npos);
     session.SendText("x");

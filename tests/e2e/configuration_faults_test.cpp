@@ -197,7 +197,7 @@ TEST_P(ConfigurationUnreadable, IsReportedThenCommandsAreFilled) {
   session.SendText("x");
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   EXPECT_EQ(e2e::ShownCommands(session), (Commands{"Ted", "Ted", "List"}));
-  ASSERT_TRUE(session.WaitForQuiet(300));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_FALSE(session.WaitExit(300).exited) << "the message's key chose X-eXit";
   e2e::ExitFromMainScreen(session);
   // Left as it was, and no file of another case written beside it.
@@ -295,7 +295,7 @@ TEST(ConfigurationName, ListLeavesOutNamesLongerThanTheMask) {
   session.SendText("2");
   ASSERT_TRUE(session.WaitForText(e2e::kListColumn, e2e::kListFirstRow, "b.txt\u2191", e2e::kLongWaitMs))
       << session.ScreenText();
-  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
   EXPECT_FALSE(session.ScreenContains("a.txt")) << session.ScreenText();
   session.SendKey(Key::Enter);
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));

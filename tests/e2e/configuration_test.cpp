@@ -166,7 +166,7 @@ TEST(ConfigurationWrite, ConfirmationScreenThenMainScreenAndExactBytes) {
   session.SendText("x");
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   EXPECT_EQ(e2e::ShownCommands(session), (std::array<std::string, 3>{"Ted", "Ted", "List"}));
-  ASSERT_TRUE(session.WaitForQuiet(300));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_FALSE(session.WaitExit(300).exited) << "the confirmation's key chose X-eXit";
   e2e::ExitFromMainScreen(session);
   EXPECT_EQ(package.dir.Read("vorlix.cnf"), "Ted\r\nTed\r\nList\r\n");

@@ -274,10 +274,10 @@ TEST(ToolEnd, NoZombieOfTheBackgroundProcessesAToolLeft) {
   const int leftBehind = ChildrenOf(session.Pid());
   session.SendText("a");
   ASSERT_TRUE(e2e::WaitMainScreen(session));
-  ASSERT_TRUE(session.WaitForQuiet());
-  usleep(1000 * 1000);
-  EXPECT_EQ(ZombiesOf(session.Pid()), 0) << leftBehind << " children of Kestro at the prompt";
-  EXPECT_EQ(ChildrenOf(session.Pid()), 0);
+  // Each ends 0.3 s after it started; Kestro, waiting at its menu, takes every one.
+  EXPECT_TRUE(session.WaitFor([&] { return ChildrenOf(session.Pid()) == 0; }, e2e::kLongWaitMs))
+      << ZombiesOf(session.Pid()) << " zombies and " << ChildrenOf(session.Pid()) << " children of Kestro left, "
+      << leftBehind << " at the prompt";
   ASSERT_TRUE(e2e::MainScreenShown(session));
   e2e::ExitFromMainScreen(session);
 }
@@ -301,7 +301,14 @@ TEST_P(OutputStoppedByTool, KestroRestartsItAndGoesOn) {
   if (!c.typed && access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "no perl for tcflow";
   Package package;
   const std::string go = package.LogPath("go");
-  std::string body = "stty ixon\nprintf '\\033[10;1HTOOL-READY'\n";
+  const std::string typed = package.LogPath("typed");
+  std::string body = "stty ixon -icanon min 1 time 0\nprintf '\\033[10;1HTOOL-READY'\n";
+  // The first key the tool reads, recorded: a Ctrl-S typed before it that the terminal took as
+  // its XOFF never reaches the tool, so "z" alone shows that output has stopped.
+  if (c.typed) {
+    body += "key=$(dd bs=1 count=1 2>/dev/null)\nprintf '%s' \"$key\" > '" + typed + ".partial' && /bin/mv '" + typed +
+            ".partial' '" + typed + "'\n";
+  }
   body += "while [ ! -e '" + go + "' ]; do sleep 0.02; done\n";
   if (!c.typed) body += "perl -MPOSIX -e 'POSIX::tcflow(1, POSIX::TCOOFF)'\n";
   PrepareTool(package, body);
@@ -310,8 +317,10 @@ TEST_P(OutputStoppedByTool, KestroRestartsItAndGoesOn) {
   ASSERT_TRUE(e2e::WaitText(session, 1, 10, "TOOL-READY"));
   ASSERT_TRUE(session.WaitForQuiet());
   if (c.typed) {
-    session.SendBytes("\x13");
-    usleep(100 * 1000);
+    session.SendBytes("\x13z");
+    ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/typed"); }, e2e::kLongWaitMs))
+        << session.ScreenText();
+    ASSERT_EQ(package.Log("typed"), "z") << "the tool read the Ctrl-S: output did not stop";
   }
   package.dir.Write("bin/go", "");
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));

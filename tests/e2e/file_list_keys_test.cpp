@@ -67,7 +67,7 @@ struct Kestro : e2e::KestroSession {
     session.SendText("2");
     ASSERT_TRUE(session.WaitFor([&] { return Shown(session).highlightedRow == kFirstLineRow; }, e2e::kLongWaitMs))
         << session.ScreenText();
-    ASSERT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
+    ASSERT_TRUE(session.WaitForInputHandled(100, e2e::kLongWaitMs));
   }
 
   // Sends the bytes, each step of which changes the list, and waits until it changed and came
@@ -76,7 +76,7 @@ struct Kestro : e2e::KestroSession {
     const ListView before = Shown(session);
     session.SendBytes(bytes);
     EXPECT_TRUE(session.WaitFor([&] { return !(Shown(session) == before); }, e2e::kLongWaitMs)) << session.ScreenText();
-    EXPECT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
+    EXPECT_TRUE(session.WaitForInputHandled(100, e2e::kLongWaitMs));
     return Shown(session);
   }
 

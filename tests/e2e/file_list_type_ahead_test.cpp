@@ -63,7 +63,7 @@ struct Kestro : e2e::KestroSession {
     session.SendText(text);
     const bool reached = session.WaitFor([&] { return Shown(session).name == name; }, e2e::kLongWaitMs);
     EXPECT_TRUE(reached) << "typed \"" << text << "\", expected " << name << ":\n" << session.ScreenText();
-    EXPECT_TRUE(session.WaitForQuiet(100, e2e::kLongWaitMs));
+    EXPECT_TRUE(session.WaitForInputHandled(100, e2e::kLongWaitMs));
     return Shown(session);
   }
 

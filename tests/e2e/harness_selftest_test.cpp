@@ -350,6 +350,25 @@ TEST(HarnessWait, WaitForQuiet) {
   EXPECT_EQ(idle.Output(), "go");
 }
 
+// Input counts as handled once the program has read it all and what it made of it has come.
+TEST(HarnessWait, WaitForInputHandled) {
+  Session late;
+  ASSERT_TRUE(late.Start(Shell("stty -echo; printf ready; sleep 0.5; read line; printf 'got:%s' \"$line\"; sleep 30")))
+      << late.LastError();
+  ASSERT_TRUE(late.WaitForText(1, 1, "ready"));
+  auto start = std::chrono::steady_clock::now();
+  late.SendText("abc\r");
+  EXPECT_TRUE(late.WaitForInputHandled(100, 5000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_TRUE(late.ScreenContains("got:abc")) << late.ScreenText();
+
+  Session deaf;
+  ASSERT_TRUE(deaf.Start(Shell("printf ready; exec sleep 30"))) << deaf.LastError();
+  ASSERT_TRUE(deaf.WaitForText(1, 1, "ready"));
+  deaf.SendText("abc\r");
+  EXPECT_FALSE(deaf.WaitForInputHandled(100, 500));
+}
+
 TEST(HarnessInput, CatEchoesTypedText) {
   RunOptions options;
   options.program = "/bin/cat";

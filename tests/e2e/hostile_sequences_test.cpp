@@ -56,7 +56,7 @@ TEST_P(LongReply, AtTheMainScreenGivesNoKey) {
   Session& session = kestro.session;
   session.MarkOutput();
   session.SendBytes(GetParam().bytes);
-  session.WaitForQuiet(300);
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_TRUE(e2e::MainScreenShown(session)) << session.ScreenText();
   EXPECT_EQ(session.WaitExit(0).exited, false);
   e2e::ExitFromMainScreen(session);
@@ -73,7 +73,7 @@ TEST_P(LongReply, InTheListGivesNoKey) {
   ASSERT_TRUE(e2e::OpenList(session, "8", &lines));
   ASSERT_TRUE(session.WaitFor([&] { return session.Cell(e2e::kListColumn, e2e::kListFirstRow).bg == e2e::kHighlightBg; }));
   session.SendBytes(GetParam().bytes);
-  session.WaitForQuiet(300);
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_EQ(session.Cell(e2e::kListColumn, e2e::kListFirstRow).bg, e2e::kHighlightBg) << session.ScreenText();
   EXPECT_TRUE(e2e::ListFrameShown(session, lines)) << session.ScreenText();
   session.SendKey(Key::Down);
@@ -96,7 +96,7 @@ std::string PressesOutsideTheScreen() {
 // The wait goes on after the presses; a key then ends it.
 void ExpectPressesIgnored(Session& session, const std::string& text, int column, int row) {
   session.SendBytes(PressesOutsideTheScreen());
-  session.WaitForQuiet(300);
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_EQ(session.TextAt(column, row, static_cast<int>(text.size())), text) << session.ScreenText();
   EXPECT_FALSE(e2e::MainScreenShown(session));
   EXPECT_EQ(session.WaitExit(0).exited, false);

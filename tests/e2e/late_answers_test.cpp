@@ -31,22 +31,32 @@ e2e::RunOptions SlowXterm(const e2e::Package& package) {
   return options;
 }
 
-// The tool opened at once after the first frame reads what the terminal sends it, after the
-// answers would have come.
+// The tool opened at once after the first frame reads what the terminal sends it up to a "Z"
+// typed once every answer has gone to the program: the answers, had Kestro left them, would
+// come before it.
 TEST(LateAnswers, ReachNoTool) {
   e2e::Package package;
   package.dir.Write("NOTES.TXT", "notes\r\n");
   const std::string log = package.LogPath("input.log");
+  const std::string byte = package.LogPath("input.byte");
   package.Configure("inputtool");
   package.Script("inputtool",
-                 "sleep 0.6\n"
-                 "stty -icanon -echo min 0 time 0\n"
-                 "dd bs=512 count=1 of='" + log + "' 2>/dev/null\n"
+                 "stty -icanon -echo min 1 time 0\n"
+                 ": > '" + log + ".partial'\n"
+                 ": > '" + package.LogPath("reading") + "'\n"
+                 "while dd bs=1 count=1 of='" + byte + "' 2>/dev/null && [ \"$(cat '" + byte + "')\" != Z ]; do\n"
+                 "  cat '" + byte + "' >> '" + log + ".partial'\n"
+                 "done\n"
+                 "/bin/mv '" + log + ".partial' '" + log + "'\n"
                  "stty icanon echo\n");
   Session session;
   ASSERT_TRUE(session.Start(SlowXterm(package))) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   ASSERT_TRUE(e2e::PickFile(session, "8", "NOTES.TXT"));
+  ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/reading") && !session.AnswersHeld(); },
+                              e2e::kLongWaitMs))
+      << session.ScreenText();
+  session.SendText("Z");
   ASSERT_TRUE(e2e::WaitRow25Prompt(session));
   ASSERT_TRUE(package.dir.Exists("bin/input.log")) << session.ScreenText();
   EXPECT_EQ(e2e::Printable(package.Log("input.log")), "");
@@ -64,9 +74,9 @@ TEST(LateAnswers, ReachNotTheShellAfterTheEnd) {
   session.SendText("x");
   ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains(e2e::kClosingNotice); }, e2e::kLongWaitMs))
       << session.ScreenText();
-  // Past the time the answers would have come, the shell's line is still empty: what is typed
-  // now is the whole command.
-  session.Pump(2 * kAnswerDelayMs);
+  // Once every answer has gone out, the shell's line is still empty: what is typed now, after
+  // them, is the whole command.
+  ASSERT_TRUE(session.WaitFor([&] { return !session.AnswersHeld(); }, e2e::kLongWaitMs));
   session.SendText("echo EMPTY'LINE'\r");
   ASSERT_TRUE(session.WaitFor([&] { return session.ScreenContains("EMPTYLINE"); }, e2e::kLongWaitMs))
       << session.ScreenText();

@@ -126,7 +126,7 @@ TEST_P(ListScroll, TwentyStepsDownAndUpShowWhatARedrawShows) {
     for (int step = 0; step < 20; ++step) {
       for (e2e::Session* session : sessions) {
         session->SendKey(key);
-        ASSERT_TRUE(session->WaitForQuiet(30, e2e::kLongWaitMs));
+        ASSERT_TRUE(session->WaitForInputHandled(30, e2e::kLongWaitMs));
       }
     }
     EXPECT_EQ(ScreenDifference(scrolled.session, redrawn.session), "")

@@ -239,7 +239,7 @@ TEST(MaskMenuOutput, AHighlightMoveSendsOnlyTheTwoItemsThatChanged) {
   session.SendKey(e2e::Key::Right);
   // In 16 colours brown goes out as ANSI red, which shows as DOS red (4).
   ASSERT_TRUE(session.WaitFor([&] { return CheckBar(session, 1, 4).empty(); }, e2e::kLongWaitMs));
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   std::string sent = session.OutputSinceMark();
   EXPECT_LE(sent.size(), 64u) << e2e::Printable(sent);
   EXPECT_NE(sent.find("(*.DIR"), std::string::npos) << e2e::Printable(sent);

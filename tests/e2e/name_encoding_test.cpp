@@ -146,7 +146,7 @@ TEST_P(DecomposedName, MarksShareTheCellOfTheirCharacter) {
   ASSERT_TRUE(session.WaitFor([&] { return package.dir.Exists("bin/argtool.arg"); }, e2e::kLongWaitMs))
       << session.ScreenText();
   const std::string arg = package.dir.Read("bin/argtool.arg");
-  EXPECT_TRUE(arg == c.name || arg == "./" + c.name) << arg;
+  EXPECT_EQ(arg, "./" + c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DecomposedName, testing::ValuesIn(kMarkCases),
@@ -302,7 +302,7 @@ TEST(Utf8Names, TheFirstFrameIsNotSentTwice) {
   e2e::Session session;
   ASSERT_TRUE(session.Start(options)) << session.LastError();
   ASSERT_TRUE(e2e::WaitMainScreen(session));
-  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(session.WaitForInputHandled());
   const std::string& output = session.Output();
   std::size_t titles = 0;
   for (std::size_t at = output.find("Kestro helps"); at != std::string::npos;

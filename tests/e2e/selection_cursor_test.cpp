@@ -154,7 +154,7 @@ TEST_P(SelectionCursor, StandsOnTheHighlightAfterEveryMove) {
       session.SendBytes(step.bytes);
       ASSERT_TRUE(session.WaitFor([&] { return !session.OutputSinceMark().empty(); }, e2e::kLongWaitMs))
           << "no answer to step " << number;
-      ASSERT_TRUE(session.WaitForQuiet(200, e2e::kLongWaitMs));
+      ASSERT_TRUE(session.WaitForInputHandled(200, e2e::kLongWaitMs));
     }
     EXPECT_EQ(CheckSelection(session, step.column, step.row), "") << "after step " << number << ":\n"
                                                                   << session.ScreenText();
@@ -170,7 +170,7 @@ TEST(SelectionCursorStill, KeysThatMoveNothingLeaveItOnTheSelection) {
   Session session;
   ASSERT_NO_FATAL_FAILURE(OpenPicker(session, package, Picker::fileList));
   session.SendBytes(kUp + kHome + kPageUp);
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_EQ(CheckSelection(session, 12, 12), "");
 }
 

@@ -78,7 +78,11 @@ bool MainScreenAtSize(const e2e::Session& session) {
     return ::testing::AssertionFailure() << "no \"" << text << "\" on row " << gridRow << ":\n"
                                          << session.ScreenText();
   }
-  session.WaitForQuiet();
+  // Kestro waits for its key in raw mode (a tool's run has ended), having drawn all it draws.
+  if (!session.WaitFor([&] { return e2e::RawModeOn(session); }, e2e::kLongWaitMs) ||
+      !session.WaitForInputHandled(150, e2e::kLongWaitMs)) {
+    return ::testing::AssertionFailure() << "not waiting for a key:\n" << session.ScreenText();
+  }
   if (session.ScreenContains(text)) {
     return ::testing::AssertionFailure() << "\"" << text << "\" drawn on the terminal's rows:\n"
                                          << session.ScreenText();
@@ -246,7 +250,7 @@ TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
     // After a tool only Kestro's own cells go out again (the prompt, where it is in view); the
     // rest stays as the tool left it.
     ASSERT_TRUE(session.WaitFor([&] { return !session.OutputSinceMark().empty(); }, e2e::kLongWaitMs));
-    ASSERT_TRUE(session.WaitForQuiet());
+    ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
     const int promptRow = std::min(25, gridRows);
     if (promptRow <= rows) {
       EXPECT_EQ(session.TextAt(1, promptRow, e2e::CharacterCount(e2e::kRow25Prompt)), e2e::kRow25Prompt)
@@ -259,7 +263,7 @@ TEST_P(ResizeAt, RepaintsTheWholeTerminalAndKeysGoOn) {
         [&] { return e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows).empty(); },
         e2e::kLongWaitMs))
         << e2e::CompareReplay(session, session.OutputSinceMark(), columns, rows);
-    ASSERT_TRUE(session.WaitForQuiet());
+    ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
   }
   // Beyond the grid: blanks in explicit colours, never the terminal's own.
   std::string stale;

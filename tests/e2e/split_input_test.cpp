@@ -60,7 +60,7 @@ TEST_P(SplitAnswers, ActAsNoKeyAtTheMenu) {
   session.SendBytes(GetParam().first);
   session.Pump(kPauseMs);
   session.SendBytes(GetParam().rest);
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_EQ(session.OutputSinceMark(), "") << e2e::Printable(session.OutputSinceMark());
   EXPECT_EQ(session.ScreenText(), before);
   EXPECT_EQ(session.Cell(e2e::kFirstItemColumn, e2e::kBarRow).bg, e2e::kHighlightBg) << "the highlight moved";
@@ -103,7 +103,7 @@ void ExpectGlyphsIgnored(Session& session) {
     at += length;
   }
   session.SendBytes(glyphs);
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   EXPECT_EQ(session.OutputSinceMark(), "") << e2e::Printable(session.OutputSinceMark());
   EXPECT_EQ(session.ScreenText(), before);
 }

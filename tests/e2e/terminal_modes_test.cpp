@@ -474,12 +474,12 @@ void RunWithTool(const std::string& toolBody, ToolRun& run, e2e::Session& sessio
   ASSERT_TRUE(e2e::WaitMainScreen(session));
   session.SendKey(e2e::Key::Right);
   session.SendKey(e2e::Key::Right);
-  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
   run.atMenu = Take(session);
 
   ASSERT_TRUE(e2e::OpenList(session, "2", &lines));
   session.SendKey(e2e::Key::Down);
-  ASSERT_TRUE(session.WaitForQuiet());
+  ASSERT_TRUE(session.WaitForInputHandled(150, e2e::kLongWaitMs));
   run.atList = Take(session);
 
   session.SendKey(e2e::Key::Esc);

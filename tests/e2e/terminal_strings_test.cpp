@@ -60,7 +60,7 @@ TEST_P(TerminalStrings, MenuDoesNotReact) {
   session.MarkOutput();
 
   session.SendBytes(GetParam().bytes);
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   // Not a byte in answer: nothing was taken as a key, not even one redrawing the same screen.
   EXPECT_EQ(session.OutputSinceMark(), "");
   EXPECT_EQ(session.ScreenText(), before);
@@ -86,7 +86,7 @@ TEST_P(TerminalStrings, Row25PromptStillWaits) {
   session.MarkOutput();
 
   session.SendBytes(GetParam().bytes);
-  ASSERT_TRUE(session.WaitForQuiet(300, e2e::kLongWaitMs));
+  ASSERT_TRUE(session.WaitForInputHandled(300, e2e::kLongWaitMs));
   // Not a byte in answer: nothing was taken as a key, not even one redrawing the same screen.
   EXPECT_EQ(session.OutputSinceMark(), "");
   EXPECT_EQ(session.ScreenText(), before);

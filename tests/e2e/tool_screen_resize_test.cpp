@@ -104,7 +104,7 @@ void ResizeAndSettle(Fixture& f, int columns, int rows) {
   f.session.MarkOutput();
   f.session.Resize(columns, rows);
   ASSERT_TRUE(f.session.WaitFor([&] { return !f.session.OutputSinceMark().empty(); }, e2e::kLongWaitMs));
-  ASSERT_TRUE(f.session.WaitForQuiet());
+  ASSERT_TRUE(f.session.WaitForInputHandled(150, e2e::kLongWaitMs));
   // Kestro's own text went out again; nothing of the tool's screen can have, since Kestro
   // never knew it.
   const std::string sent = f.session.OutputSinceMark();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -152,6 +153,10 @@ struct Session::State {
   // The parent keeps the slave open: the pty then never hangs up when the child ends, so every
   // byte it wrote stays readable and its settings can still be read.
   int slave = -1;
+  // What the program's reads must have returned in all (its rchar in /proc) once it has read
+  // every byte written to it, and whether that could be counted at every write.
+  unsigned long long inputTarget = 0;
+  bool inputCounted = true;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   int columns = 80;
@@ -185,6 +190,8 @@ struct Session::State {
   // Reads what the pty holds now. Returns the byte count, or -1 when the pty reports an error
   // (which keeping the slave open should prevent).
   long ReadAvailable();
+  // Notes, before they are written, that the program is to read `size` bytes more.
+  void CountInput(std::size_t size);
   // Waits up to the time for output and reads it; returns the byte count, -1 as above.
   long ReadFor(int milliseconds);
   bool GetCell(int column, int row, VTermScreenCell& cell) const;
@@ -370,8 +377,42 @@ void PrepareLaunch(const RunOptions& options, ChildLaunch& launch) {
 
 }  // namespace
 
+// The bytes the program's reads returned in all, from /proc/<pid>/io; -1 when it cannot be read.
+long long BytesReadBy(pid_t pid) {
+  std::FILE* io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+  if (io == nullptr) return -1;
+  long long count = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, io) != nullptr) {
+    if (std::sscanf(line, "rchar: %lld", &count) == 1) break;
+  }
+  std::fclose(io);
+  return count;
+}
+
+// The state letter of a process (R running, S sleeping, ...), '?' when it cannot be read.
+char ProcessState(pid_t pid) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (stat == nullptr) return '?';
+  char line[512];
+  const bool got = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* close = got ? std::strrchr(line, ')') : nullptr;
+  return close != nullptr && close[1] == ' ' && close[2] != '\0' ? close[2] : '?';
+}
+
+void Session::State::CountInput(std::size_t size) {
+  const long long read = reaped ? -1 : BytesReadBy(pid);
+  if (read < 0) {
+    inputCounted = false;
+    return;
+  }
+  inputTarget = std::max(inputTarget, static_cast<unsigned long long>(read)) + size;
+}
+
 void Session::State::Answer(const std::string& bytes, Clock::time_point due) {
   if (heldAnswers.empty() && due <= Clock::now()) {
+    CountInput(bytes.size());
     if (!WriteAll(master, bytes.data(), bytes.size(), 1000, nullptr)) {
       ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
     }
@@ -388,6 +429,7 @@ int Session::State::SendDueAnswers() {
     if (wait.count() > 0) return static_cast<int>(wait.count());
     const std::string bytes = heldAnswers.front().second;
     heldAnswers.pop_front();
+    CountInput(bytes.size());
     if (!WriteAll(master, bytes.data(), bytes.size(), 1000, nullptr)) {
       ADD_FAILURE() << "could not pass a terminal answer to the program: " << std::strerror(errno);
     }
@@ -650,6 +692,20 @@ bool Session::WaitForQuiet(int quietMs, int timeoutMs) {
   }
 }
 
+bool Session::WaitForInputHandled(int quietMs, int timeoutMs) {
+  State& s = *state_;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const bool handled = WaitFor(
+      [&] {
+        int queued = 0;
+        const long long read = BytesReadBy(s.pid);
+        return s.inputCounted && s.heldAnswers.empty() && read >= 0 && static_cast<unsigned long long>(read) >= s.inputTarget &&
+               ioctl(s.slave, FIONREAD, &queued) == 0 && queued == 0 && ProcessState(s.pid) == 'S';
+      },
+      timeoutMs);
+  return handled && WaitForQuiet(quietMs, std::max(MsUntil(deadline), quietMs + 1));
+}
+
 int Session::Columns() const { return state_->columns; }
 int Session::Rows() const { return state_->rows; }
 
@@ -729,6 +785,7 @@ void Session::SendBytes(const std::string& bytes) {
     ADD_FAILURE() << "SendBytes before Start";
     return;
   }
+  s.CountInput(bytes.size());
   // While the program's input is full, keep reading its output so that it can get on.
   if (!WriteAll(s.master, bytes.data(), bytes.size(), 5000, [&] { s.ReadFor(kWaitSliceMs); })) {
     ADD_FAILURE() << "could not write " << bytes.size() << " bytes to the program: " << std::strerror(errno);
@@ -820,6 +877,8 @@ ExitInfo Session::WaitExit(int timeoutMs) {
     s.ReadFor(std::min(left, kWaitSliceMs));
   }
 }
+
+bool Session::AnswersHeld() const { return !state_->heldAnswers.empty(); }
 
 const std::string& Session::Output() const { return state_->output; }
 std::size_t Session::OutputSize() const { return state_->output.size(); }

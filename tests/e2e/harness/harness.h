@@ -134,6 +134,11 @@ class Session {
   bool WaitForText(int column, int row, const std::string& utf8, int timeoutMs = 5000);
   // True once no output has arrived for quietMs; false if that did not happen within timeoutMs.
   bool WaitForQuiet(int quietMs = 150, int timeoutMs = 5000);
+  // True once the program has read every byte sent to it (keys and the terminal's answers, as
+  // the bytes its reads returned count them), sleeps, and no output has arrived for quietMs
+  // since: what it makes of that input has been drawn. Before a check that some input changed
+  // nothing. A program that reads anything else meanwhile may seem to have read its input sooner.
+  bool WaitForInputHandled(int quietMs = 150, int timeoutMs = 5000);
 
   int Columns() const;
   int Rows() const;
@@ -174,6 +179,10 @@ class Session {
   // Pumps output while waiting, so the child never blocks on a full pty, then reads what is left.
   // A child still running at the timeout gives an ExitInfo with neither exited nor signaled.
   ExitInfo WaitExit(int timeoutMs = 5000);
+
+  // Whether terminal answers are still held back, to go to the program later (answerDelayMs,
+  // pieceGapMs); once not, every answer to what the program wrote so far has gone to it.
+  bool AnswersHeld() const;
 
   const std::string& Output() const;  // every byte the program wrote so far
   std::size_t OutputSize() const;
