@@ -287,10 +287,10 @@ struct VirtualDisplay {
 
   VirtualDisplay() {
     for (int number = 70; number < 170 && pid < 0; ++number) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      const std::string socket = std::string("/tmp/.X11-unix/X").append(std::to_string(number));
+      const std::string lock = std::string("/tmp/.X").append(std::to_string(number)).append("-lock");
       if (access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0) continue;
-      const std::string display = ":" + std::to_string(number);
+      const std::string display = std::string(":").append(std::to_string(number));
       pid_t child = fork();
       if (child == 0) {
         const int null = open("/dev/null", O_RDWR);

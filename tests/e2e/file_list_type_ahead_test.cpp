@@ -110,7 +110,7 @@ TEST(FileListTypeAhead, LettersMoveTheHighlightToTheNextNameThatBeginsWithThem) 
   // A letter that begins no name moves nothing: the Down after it in the same write steps from
   // apple.txt.
   kestro.Pause();
-  shown = kestro.Type("z" + e2e::KeySequence(e2e::Key::Down), "Apricot.txt");
+  shown = kestro.Type(std::string("z").append(e2e::KeySequence(e2e::Key::Down)), "Apricot.txt");
   EXPECT_EQ(shown.row, e2e::kListFirstRow + 1);
   e2e::Session& session = kestro.session;
   session.SendKey(e2e::Key::Up);
