@@ -1,9 +1,9 @@
 // The key decoder on any terminal input, arriving in pieces and at times that the input
 // decides: the buffer never overflows, every event is a key code, a mouse report on a real
-// cell or a well-formed terminal answer, a false result leaves only a short fragment, an open string (OSC, DCS, APC, PM, SOS) or
-// a long sequence being skipped still waiting for its deadline, once that deadline has long
-// passed nothing is left, and how the reads split the bytes changes nothing, however long the
-// sequences are.
+// cell or a well-formed terminal answer, a false result leaves only a short fragment, an open
+// string (OSC, DCS, APC, PM, SOS) or a long sequence being skipped still waiting for its
+// deadline, once that deadline has long passed nothing is left, and how the reads split the
+// bytes changes nothing, however long the sequences are.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

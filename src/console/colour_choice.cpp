@@ -99,7 +99,8 @@ bool AskTerminalColours() {
   ColourMode overridden;
   if (OverriddenMode(overridden)) return false;
   const int colours = host::TerminalColourCount();
-  if (colours == host::kUnknownTerminal || colours >= 256 || !AnswersColourQuestions()) return false;
+  if (colours == host::kUnknownTerminal || colours >= 256) return false;
+  if (!AnswersColourQuestions()) return false;
   if (!host::InputIsTerminal() || !host::OutputIsTerminal()) return false;
   RenderQuestions(kColourQuestions);
   ++answered.requests;

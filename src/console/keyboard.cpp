@@ -64,7 +64,8 @@ bool MakeRoomForEvent() {
   for (std::size_t i = 0; i < input.count; ++i) {
     if (input.events[(input.first + i) % kQueueCapacity].kind == host::InputKind::key) continue;
     for (std::size_t j = i; j + 1 < input.count; ++j) {
-      input.events[(input.first + j) % kQueueCapacity] = input.events[(input.first + j + 1) % kQueueCapacity];
+      input.events[(input.first + j) % kQueueCapacity] =
+          input.events[(input.first + j + 1) % kQueueCapacity];
     }
     --input.count;
     return true;

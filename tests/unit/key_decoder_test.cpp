@@ -639,11 +639,45 @@ TEST(KeyDecoder, DeviceAttributesAnswersAreCounted) {
   std::vector<InputEvent> answers;
   Feed(decoder, "\x1b[?1;2ca\x9b?64;1;22c\x1b[?6cb\x1b[>1;2c", kStart);
   Drain(decoder, kStart, events, &answers);
-  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
-                          [](const InputEvent& e) { return e.kind == InputKind::deviceAttributes; }),
-            3);
+  const auto deviceAttributes = [](const InputEvent& e) {
+    return e.kind == InputKind::deviceAttributes;
+  };
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(), deviceAttributes), 3);
   EXPECT_EQ(answers.size(), 3u);
   EXPECT_EQ(Describe(events), Describe({Key('a'), Key('b')}));
+}
+
+// The terminal's answers come out as events of their own, in their place among the keys.
+TEST(KeyDecoder, AnswersComeInTheirPlaceAmongTheKeys) {
+  const std::string input =
+      "a\x1bP1+r436f=323536\x1b\\b\x1b[12;34Rc\x1b[?62;22cd\x1bP1+r524742\x1b\\";
+  for (const bool byteByByte : {false, true}) {
+    host::KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    Clock::time_point now = kStart;
+    const std::size_t step = byteByByte ? 1 : input.size();
+    for (std::size_t done = 0; done < input.size(); done += step) {
+      now += 1ms;
+      Feed(decoder, std::string_view(input).substr(done, step), now);
+      InputEvent event;
+      while (host::NextInput(decoder, now, event)) events.push_back(event);
+    }
+    InputEvent colours256;
+    colours256.kind = InputKind::colourAnswer;
+    colours256.colours256 = true;
+    InputEvent direct;
+    direct.kind = InputKind::colourAnswer;
+    direct.directColour = true;
+    InputEvent cursor;
+    cursor.kind = InputKind::cursorReport;
+    cursor.row = 12;
+    cursor.column = 34;
+    InputEvent attributes;
+    attributes.kind = InputKind::deviceAttributes;
+    EXPECT_EQ(Describe(events), Describe({Key('a'), colours256, Key('b'), cursor, Key('c'),
+                                          attributes, Key('d'), direct}))
+        << (byteByByte ? "byte by byte" : "one read");
+  }
 }
 
 TEST(KeyDecoder, FullBufferTakesNoMoreBytes) {
