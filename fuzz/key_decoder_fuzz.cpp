@@ -1,9 +1,9 @@
 // The key decoder on any terminal input, arriving in pieces and at times that the input
-// decides: the buffer never overflows, every event is a key code or a mouse report on a real
-// cell, a false result leaves only a short fragment, an open string (OSC, DCS, APC, PM, SOS) or
-// a long sequence being skipped still waiting for its deadline, once that deadline has long
-// passed nothing is left, and how the reads split the bytes changes nothing, however long the
-// sequences are.
+// decides: the buffer never overflows, every event is a key code, a mouse report on a real
+// cell or a well-formed terminal answer, a false result leaves only a short fragment, an open
+// string (OSC, DCS, APC, PM, SOS) or a long sequence being skipped still waiting for its
+// deadline, once that deadline has long passed nothing is left, and how the reads split the
+// bytes changes nothing, however long the sequences are.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,29 @@ void Check(bool holds, const char* property) {
   std::abort();
 }
 
+// The longest position a cursor report carries.
+constexpr int kMaxCursorPosition = 100000;
+
+void CheckAnswer(const InputEvent& event) {
+  Check(event.key == 0 && event.button == 0, "an answer carries no key code and no button");
+  const bool colours = event.colours256 || event.directColour;
+  Check(colours == (event.kind == InputKind::colourAnswer),
+        "a colour answer, and only one, names more colours");
+  if (event.kind == InputKind::cursorReport) {
+    Check(event.column >= 1 && event.row >= 1, "a cursor report's cell is 1-based");
+    Check(event.column <= kMaxCursorPosition && event.row <= kMaxCursorPosition,
+          "a cursor report's cell is within any terminal's");
+    return;
+  }
+  Check(event.column == 0 && event.row == 0, "an answer other than a cursor report has no cell");
+}
+
 void CheckEvent(const InputEvent& event) {
+  if (host::IsTerminalAnswer(event)) {
+    CheckAnswer(event);
+    return;
+  }
+  Check(!event.colours256 && !event.directColour, "a key or mouse report names no colours");
   if (event.kind == InputKind::key) {
     Check(event.key != 0, "a key event has a key code");
     Check(event.key < 256 || (event.key & 0xFF) == 0,
@@ -69,6 +91,7 @@ void Drain(Run& run) {
     InputEvent event;
     event.key = 0xFFFF;
     event.column = -1;
+    event.directColour = true;
     const std::size_t before = run.decoder.length;
     if (!host::NextInput(run.decoder, run.now, event)) break;
     CheckEvent(event);
@@ -152,7 +175,8 @@ bool SameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>&
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].kind != b[i].kind || a[i].key != b[i].key || a[i].button != b[i].button ||
-        a[i].column != b[i].column || a[i].row != b[i].row) {
+        a[i].column != b[i].column || a[i].row != b[i].row ||
+        a[i].colours256 != b[i].colours256 || a[i].directColour != b[i].directColour) {
       return false;
     }
   }

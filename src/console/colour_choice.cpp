@@ -9,6 +9,7 @@
 
 #include "console/console_state.h"
 #include "host/terminal.h"
+#include "host/terminal_families.h"
 
 namespace console {
 namespace {
@@ -29,6 +30,9 @@ constexpr char kColourQuestions[] =
 struct Answered {
   bool asked = false;
   unsigned requests = 0;  // device attributes requests sent
+  // Device attributes answers received: each one closes the answers to every question sent
+  // before its request.
+  unsigned deviceAttributes = 0;
   bool givenUp = false;   // a wait for the answers ran out
   bool colours256 = false;
   bool directColour = false;
@@ -67,16 +71,11 @@ bool OverriddenMode(ColourMode& mode) {
   return true;
 }
 
-// The xterm, rxvt and PuTTY families answer questions of this kind or ignore them; the Linux
+// Only a terminal that answers questions of this kind, or ignores them, is asked; the Linux
 // console would print them.
-bool XtermLike() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr) return false;
-  const std::string_view name(term);
-  for (std::string_view family : {"xterm", "rxvt", "putty"}) {
-    if (name.substr(0, family.size()) == family) return true;
-  }
-  return false;
+bool AnswersColourQuestions() {
+  const host::TerminalFamily* family = host::FindTerminalFamily(std::getenv("TERM"));
+  return family != nullptr && family->answersColourQuestions;
 }
 
 }  // namespace
@@ -100,24 +99,27 @@ bool AskTerminalColours() {
   ColourMode overridden;
   if (OverriddenMode(overridden)) return false;
   const int colours = host::TerminalColourCount();
-  if (colours == host::kUnknownTerminal || colours >= 256 || !XtermLike()) return false;
+  if (colours == host::kUnknownTerminal || colours >= 256) return false;
+  if (!AnswersColourQuestions()) return false;
   if (!host::InputIsTerminal() || !host::OutputIsTerminal()) return false;
   RenderQuestions(kColourQuestions);
   ++answered.requests;
   return true;
 }
 
-bool TerminalAnswersOutstanding(const host::TerminalAnswers& answers) {
-  return !answered.givenUp && answers.deviceAttributes < answered.requests;
+bool TerminalAnswersOutstanding() {
+  return !answered.givenUp && answered.deviceAttributes < answered.requests;
 }
 
 void GiveUpTerminalAnswers() { answered.givenUp = true; }
 
-void TakeTerminalAnswers(host::TerminalAnswers& answers) {
-  if (!answers.fresh) return;
-  answers.fresh = false;
-  answered.colours256 = answered.colours256 || answers.colours256;
-  answered.directColour = answered.directColour || answers.directColour;
+void TakeTerminalAnswer(const host::InputEvent& answer) {
+  if (answer.kind == host::InputKind::deviceAttributes) {
+    ++answered.deviceAttributes;
+    return;
+  }
+  answered.colours256 = answered.colours256 || answer.colours256;
+  answered.directColour = answered.directColour || answer.directColour;
   SetColourMode(ChooseColourMode());
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/render.h"
-#include "host/terminal_answers.h"
+#include "host/key_decoder.h"
 
 namespace console {
 
@@ -19,14 +19,14 @@ bool AskTerminalColours();
 
 // Whether questions went out whose answers may still come: fewer device attributes answers have
 // arrived than were asked for, and no wait has given up on them.
-bool TerminalAnswersOutstanding(const host::TerminalAnswers& answers);
+bool TerminalAnswersOutstanding();
 
 // A wait for the answers ran out: they count as unanswered, and nothing waits for them again
 // (they are still taken when they come).
 void GiveUpTerminalAnswers();
 
-// Answers that arrived: the screen goes over to the better colours, the cells sent again in
-// place. The answers' fresh flag is cleared.
-void TakeTerminalAnswers(host::TerminalAnswers& answers);
+// An answer to the colour questions as the input brought it (a colour answer or a device
+// attributes answer): more colours answered send the screen's cells again in place, in them.
+void TakeTerminalAnswer(const host::InputEvent& answer);
 
 }  // namespace console

@@ -10,6 +10,7 @@
 #include "console/name_cells.h"
 #include "console/pickers.h"
 #include "console/render.h"
+#include "console/wait_loop.h"
 
 namespace console {
 namespace {

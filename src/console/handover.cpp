@@ -6,9 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/render.h"
+#include "console/wait_loop.h"
 #include "host/files.h"
 #include "host/process.h"
 #include "host/terminal.h"

@@ -15,6 +15,8 @@ struct InputSource {
   // Blocks until input arrives, the timeout (milliseconds, -1 for none) passes, or a signal.
   host::WaitResult (*waitForInput)(int timeoutMs);
   host::Clock::time_point (*now)();
+  // The terminal itself, which the program may ask questions of; a test's script is not.
+  bool isTerminal = false;
 };
 
 // The terminal, through host: the source the program starts with.

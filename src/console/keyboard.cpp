@@ -1,96 +1,31 @@
-// Key and mouse input: bytes from the input source (the terminal, or a test's script) go through
-// the key decoder into a small queue of events; the key operations take keys from it. A wait
-// flushes the screen first and then blocks in the source until input, its deadline, or a lone
-// ESC's timeout.
+// Key and mouse input as the front end reads it: the queue of keys and mouse reports that the
+// wait loop fills, and the key operations that take them out.
 
 #include "console/keyboard.h"
 
-#include <climits>
-
-#include "console/colour_choice.h"
 #include "console/console_state.h"
-#include "console/handover.h"
+#include "console/event_queue.h"
 #include "console/input_source.h"
-#include "console/render.h"
 #include "console/screen.h"
+#include "console/wait_loop.h"
 #include "host/clock.h"
-#include "host/cursor_report.h"
-#include "host/terminal.h"
 
 namespace console {
 namespace {
 
 constexpr std::size_t kQueueCapacity = 64;
-// How long the first frame waits for the answers to the colour questions: a terminal that
-// answers does so within a few milliseconds, one that does not costs no more than this.
-constexpr std::chrono::milliseconds kFirstAnswersWait{100};
-// How long a handover to a tool or the end waits for answers still to come, so that none of
-// them reaches the tool or the shell.
-constexpr std::chrono::milliseconds kLastAnswersWait{300};
 
-struct InputQueue {
-  host::KeyDecoder decoder;
+struct EventQueue {
   host::InputEvent events[kQueueCapacity];
   std::size_t first = 0;
   std::size_t count = 0;
 };
 
-InputQueue input;
-
-// The cursor position report asked for after a child program, looked for in the input bytes as
-// they come (the decoder drops the report).
-struct CursorReport {
-  bool wanted = false;
-  host::CursorReportScan scan;
-  int row = 0;
-};
-CursorReport cursorReport;
-
-void LookForCursorReport(const unsigned char* bytes, std::size_t count) {
-  if (!cursorReport.wanted) return;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (host::ScanCursorReport(cursorReport.scan, bytes[i])) cursorReport.row = cursorReport.scan.row;
-  }
-}
-
-bool CursorReported() { return cursorReport.row > 0; }
-
-constexpr InputSource kTerminalInput{host::ReadInput, host::WaitForInput, host::Now};
-InputSource source = kTerminalInput;
-
-// Milliseconds from the source's now to the deadline for a wait, rounded up so that a wait
-// never ends early.
-int MillisecondsUntil(host::Clock::time_point deadline) {
-  host::Clock::time_point now = source.now();
-  if (deadline <= now) return 0;
-  auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-  return remaining > INT_MAX ? INT_MAX : static_cast<int>(remaining);
-}
+EventQueue input;
 
 void Pop() {
   input.first = (input.first + 1) % kQueueCapacity;
   --input.count;
-}
-
-// Makes room for one more event. Keys are never dropped: when the queue holds only keys, the
-// rest waits in the decoder and the terminal (someone reading keys will take them). Mouse
-// reports are dropped oldest first, so that they can never stall the reading of keys.
-bool MakeRoom() {
-  if (input.count < kQueueCapacity) return true;
-  for (std::size_t i = 0; i < input.count; ++i) {
-    if (input.events[(input.first + i) % kQueueCapacity].kind == host::InputKind::key) continue;
-    for (std::size_t j = i; j + 1 < input.count; ++j) {
-      input.events[(input.first + j) % kQueueCapacity] = input.events[(input.first + j + 1) % kQueueCapacity];
-    }
-    --input.count;
-    return true;
-  }
-  return false;
-}
-
-void Push(const host::InputEvent& event) {
-  input.events[(input.first + input.count) % kQueueCapacity] = event;
-  ++input.count;
 }
 
 host::InputEvent& Front() { return input.events[input.first]; }
@@ -102,56 +37,6 @@ void PushFront(const host::InputEvent& event) {
   ++input.count;
 }
 
-// A press reported outside the screen (a terminal's bad report, or bytes that merely look like
-// one) is no click and no key in any wait. A release anywhere still lets the button go.
-bool OutsideTheScreen(const host::InputEvent& event) {
-  return event.kind == host::InputKind::mousePress && !InGrid(event.column, event.row);
-}
-
-void Decode() {
-  host::InputEvent event;
-  while (MakeRoom() && host::NextInput(input.decoder, source.now(), event)) {
-    if (!OutsideTheScreen(event)) Push(event);
-  }
-}
-
-// Handles what the signal handlers asked for: a resume or a resize paints everything again,
-// except what a child program left on the screen (the terminal may have been resized while the
-// program was stopped, so a resume reads the size too).
-void ServiceSignals() {
-  const bool resumed = host::TakeRepaintRequest();
-  const bool resized = host::TakeResizeRequest();
-  if (!resumed && !resized) return;
-  host::TerminalSize size;
-  if (host::QueryTerminalSize(size)) {
-    RepaintAfterResize(size.columns, size.rows);
-  } else {
-    RepaintAll();
-  }
-  Flush();
-}
-
-// Reads whatever input is there, without waiting.
-void ReadAvailable() {
-  unsigned char bytes[256];
-  for (;;) {
-    std::size_t room = host::kDecoderCapacity - input.decoder.length;
-    if (room > sizeof bytes) room = sizeof bytes;
-    if (room == 0) break;
-    std::size_t got = source.readAvailable(bytes, room);
-    if (got == 0) break;
-    LookForCursorReport(bytes, got);
-    host::FeedBytes(input.decoder, bytes, got, source.now());
-    Decode();
-    if (got < room) break;
-  }
-  Decode();
-  // The terminal's answers to the colour questions come in among the keys, in any wait.
-  TakeTerminalAnswers(input.decoder.answers);
-  // End of input, a hang-up or a refused write: nobody can answer any more.
-  if (host::TerminalLost()) CloseAndExit(0);
-}
-
 bool HasKeyQueued() {
   for (std::size_t i = 0; i < input.count; ++i) {
     if (input.events[(input.first + i) % kQueueCapacity].kind == host::InputKind::key) return true;
@@ -160,46 +45,6 @@ bool HasKeyQueued() {
 }
 
 bool AnyEventQueued() { return input.count > 0; }
-
-// Reads input until the terminal has answered every question asked of it or the time is up;
-// keys typed meanwhile stay queued, the answers are taken as they come. False at the time limit.
-bool WaitForAnswers(std::chrono::milliseconds limit) {
-  const host::Clock::time_point deadline = source.now() + limit;
-  for (;;) {
-    ReadAvailable();
-    if (!TerminalAnswersOutstanding(input.decoder.answers)) return true;
-    if (source.now() >= deadline) return false;
-    source.waitForInput(MillisecondsUntil(deadline));
-  }
-}
-
-// Waits until ready() holds or the deadline passes; no deadline when hasDeadline is false.
-bool WaitUntil(bool (*ready)(), bool hasDeadline, host::Clock::time_point deadline) {
-  // The terminal itself is asked for its colours once, before the first frame, and the frame
-  // waits a moment for the answers so that it goes out once, in the colours they gave. Answers
-  // that come later are taken whenever they come.
-  if (source.readAvailable == kTerminalInput.readAvailable && AskTerminalColours()) {
-    WaitForAnswers(kFirstAnswersWait);
-  }
-  for (;;) {
-    ServiceSignals();
-    ReadAvailable();
-    if (ready()) return true;
-    if (hasDeadline && source.now() >= deadline) return false;
-    Flush();
-    // The locale is read once the first frame is out; another encoding than its name promised
-    // sends the screen again before the wait.
-    if (SettleEncoding()) Flush();
-    host::Clock::time_point wake = deadline;
-    bool timed = hasDeadline;
-    host::Clock::time_point pending;
-    if (host::PendingDeadline(input.decoder, pending) && (!timed || pending < wake)) {
-      wake = pending;
-      timed = true;
-    }
-    source.waitForInput(timed ? MillisecondsUntil(wake) : -1);
-  }
-}
 
 void NoteMouse(const host::InputEvent& event) {
   if (event.button != 0) return;
@@ -214,25 +59,34 @@ void NoteMouse(const host::InputEvent& event) {
 
 }  // namespace
 
-InputSource TerminalInput() { return kTerminalInput; }
-
-void SettleTerminalAnswers() {
-  if (!TerminalAnswersOutstanding(input.decoder.answers)) return;
-  if (!WaitForAnswers(kLastAnswersWait)) GiveUpTerminalAnswers();
+bool MakeRoomForEvent() {
+  if (input.count < kQueueCapacity) return true;
+  for (std::size_t i = 0; i < input.count; ++i) {
+    if (input.events[(input.first + i) % kQueueCapacity].kind == host::InputKind::key) continue;
+    for (std::size_t j = i; j + 1 < input.count; ++j) {
+      input.events[(input.first + j) % kQueueCapacity] =
+          input.events[(input.first + j + 1) % kQueueCapacity];
+    }
+    --input.count;
+    return true;
+  }
+  return false;
 }
 
-void SetInputSource(const InputSource& newSource) {
-  source = newSource;
-  input = InputQueue{};
+void QueueEvent(const host::InputEvent& event) {
+  if (event.kind == host::InputKind::mousePress && !InGrid(event.column, event.row)) return;
+  input.events[(input.first + input.count) % kQueueCapacity] = event;
+  ++input.count;
 }
+
+void ClearEventQueue() { input = EventQueue{}; }
 
 bool EscPressed() { return state.escPressed; }
 
 bool WaitForEvent(int timeoutMs) {
   if (timeoutMs < 0) return WaitUntil(AnyEventQueued, false, {});
-  return WaitUntil(AnyEventQueued, true, source.now() + std::chrono::milliseconds(timeoutMs));
+  return WaitUntil(AnyEventQueued, true, InputTime() + std::chrono::milliseconds(timeoutMs));
 }
-
 bool NextEventIsKey() { return input.count > 0 && Front().kind == host::InputKind::key; }
 
 bool TakeMouseEvent(host::InputEvent& event) {
@@ -255,8 +109,6 @@ host::InputEvent WaitEvent() {
   return event;
 }
 
-host::Clock::time_point InputTime() { return source.now(); }
-
 std::uint16_t WaitKey() {
   state.escPressed = false;
   for (;;) {
@@ -276,7 +128,7 @@ std::uint16_t WaitKey() {
 }
 
 void FlushAndReadKey() {
-  ReadAvailable();
+  ReadWaitingInput();
   input.count = 0;
   for (;;) {
     WaitUntil(AnyEventQueued, false, {});
@@ -300,7 +152,7 @@ void FlushAndReadKey() {
 bool KeyWaiting() {
   state.escPressed = false;
   ServiceSignals();
-  ReadAvailable();
+  ReadWaitingInput();
   return HasKeyQueued();
 }
 
@@ -322,24 +174,7 @@ void FlushKeys() {
 void DelayTicks(int ticks) {
   state.escPressed = false;
   // Mouse reports do not end the wait; they stay queued behind it.
-  WaitUntil(HasKeyQueued, true, source.now() + ticks * host::kTick);
-}
-
-void AskChildCursor() {
-  host::AskCursorAtResume();
-  cursorReport = CursorReport{};
-  cursorReport.wanted = true;
-}
-
-int TakeChildCursor(int timeoutMs) {
-  const bool asked = host::TakeCursorAsked();
-  if (asked && !CursorReported()) {
-    WaitUntil(CursorReported, true, source.now() + std::chrono::milliseconds(timeoutMs));
-  }
-  const int row = asked ? cursorReport.row : 0;
-  cursorReport = CursorReport{};
-  if (row > 0) KnowBlankRowsBelow(row);
-  return row;
+  WaitUntil(HasKeyQueued, true, InputTime() + ticks * host::kTick);
 }
 
 }  // namespace console

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/child_cursor.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
 #include "console/screen.h"

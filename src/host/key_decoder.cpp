@@ -1,6 +1,7 @@
 // The key decoder's state machine: single bytes, ESC and the 8-bit introducers, CSI and SS3 by
-// the ECMA-48 grammar, strings dropped as they come up to their terminator, long sequences
-// skipped to their final byte, and the quiets that settle a lone ESC and an unfinished sequence.
+// the ECMA-48 grammar, strings dropped as they come up to their terminator (a device control
+// string's body kept for the colour answers), long sequences skipped to their final byte, and
+// the quiets that settle a lone ESC and an unfinished sequence.
 
 #include "host/key_decoder.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "host/key_scan.h"
+#include "host/terminal_answers.h"
 
 namespace host {
 
@@ -230,12 +232,19 @@ void KeepStringBytes(KeyDecoder& decoder, std::size_t count) {
   decoder.keptLength += count;
 }
 
-void EndString(KeyDecoder& decoder, bool terminated) {
-  if (terminated && decoder.keepingString && !decoder.keptOverflow) {
-    NoteControlString(decoder.answers, decoder.kept, decoder.keptLength);
-  }
+// Ends the string; true when it was a colour answer, which is then in the event.
+bool EndString(KeyDecoder& decoder, bool terminated, InputEvent& event) {
+  const bool kept = terminated && decoder.keepingString && !decoder.keptOverflow;
   decoder.inString = false;
   decoder.keepingString = false;
+  if (!kept) return false;
+  const ColourAnswer answer = ReadColourAnswer(decoder.kept, decoder.keptLength);
+  if (!answer.colours256 && !answer.directColour) return false;
+  event = InputEvent{};
+  event.kind = InputKind::colourAnswer;
+  event.colours256 = answer.colours256;
+  event.directColour = answer.directColour;
+  return true;
 }
 
 void EnterString(KeyDecoder& decoder, const StepString& string) {
@@ -248,26 +257,32 @@ void EnterString(KeyDecoder& decoder, const StepString& string) {
   decoder.keptOverflow = false;
 }
 
-// Drops what belongs to an open string or long sequence; true when the decoder is still inside
-// one and nothing more can be decoded now.
-bool DropOpenPart(KeyDecoder& decoder) {
+// What is left of an open string or long sequence once its bytes in the buffer are dropped.
+enum class OpenPart {
+  over,     // nothing is open any more: decoding goes on
+  waiting,  // still inside one: nothing more can be decoded now
+  answer,   // a string ended that was a colour answer, which is in the event
+};
+
+// Drops what belongs to an open string or long sequence.
+OpenPart DropOpenPart(KeyDecoder& decoder, InputEvent& event) {
   if (decoder.inString) {
     const StringScan scan = ScanString(decoder.bytes, decoder.length, decoder);
     KeepStringBytes(decoder, scan.body);
     DropFront(decoder, scan.length);
     if (scan.length > 0) decoder.stringBodySeen = true;
-    if (!scan.ended) return true;
-    EndString(decoder, scan.terminated);
+    if (!scan.ended) return OpenPart::waiting;
     decoder.lastWasCr = false;
+    if (EndString(decoder, scan.terminated, event)) return OpenPart::answer;
   }
   if (decoder.skipLowest != 0) {
     const SkipScan scan = ScanSkipped(decoder.bytes, decoder.length, decoder.skipLowest);
     DropFront(decoder, scan.length);
-    if (!scan.ended) return true;
+    if (!scan.ended) return OpenPart::waiting;
     decoder.skipLowest = 0;
     decoder.lastWasCr = false;
   }
-  return false;
+  return OpenPart::over;
 }
 
 }  // namespace
@@ -284,7 +299,9 @@ std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_
 
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
   for (;;) {
-    if (DropOpenPart(decoder)) {
+    const OpenPart open = DropOpenPart(decoder, event);
+    if (open == OpenPart::answer) return true;
+    if (open == OpenPart::waiting) {
       if (decoder.inString) {
         // A string ends only at its terminator, however long the pause inside it: what comes
         // after a pause is still the string's, never keys. Only an introducer that nothing
@@ -320,7 +337,6 @@ bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event) {
     decoder.lastWasCr = wasCr;
     if (step.kind == StepKind::stringStart) EnterString(decoder, step.string);
     if (step.kind == StepKind::longSequence) decoder.skipLowest = step.skipLowest;
-    if (step.kind == StepKind::deviceAttributes) ++decoder.answers.deviceAttributes;
     if (step.kind == StepKind::event) {
       event = step.event;
       return true;

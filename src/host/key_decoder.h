@@ -1,5 +1,6 @@
-// The key decoder: terminal input bytes and their arrival times in, PC key codes and mouse
-// reports out. Pure: no I/O inside, so it is tested with scripts of bytes and times.
+// The key decoder: terminal input bytes and their arrival times in, PC key codes, mouse
+// reports and the terminal's answers out. Pure: no I/O inside, so it is tested with scripts of
+// bytes and times.
 #pragma once
 
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <cstdint>
 
 #include "host/clock.h"
-#include "host/terminal_answers.h"
 
 namespace host {
 
@@ -41,15 +41,33 @@ enum KeyCode : std::uint16_t {
   kKeyF12 = 0x8600,
 };
 
-enum class InputKind : std::uint8_t { key, mousePress, mouseRelease };
+// What the input brought: a key or a mouse report, or one of the terminal's answers to the
+// questions the program asked of it, which come in among the keys.
+enum class InputKind : std::uint8_t {
+  key,
+  mousePress,
+  mouseRelease,
+  colourAnswer,      // an XTGETTCAP or DECRQSS answer that names more colours
+  deviceAttributes,  // a primary device attributes answer: every question before it is answered
+  cursorReport,      // a cursor position report (CSI row ; column R)
+};
 
 struct InputEvent {
   InputKind kind = InputKind::key;
   std::uint16_t key = 0;  // for InputKind::key
   int button = 0;         // mouse: 0 left, 1 middle, 2 right, 64/65 wheel
-  int column = 0;         // mouse: 1-based cell
+  int column = 0;         // mouse and cursor report: 1-based cell
   int row = 0;
+  // For a colour answer: what the terminal says it can show.
+  bool colours256 = false;
+  bool directColour = false;
 };
+
+// Whether the event is one of the terminal's answers rather than a key or a mouse report.
+inline bool IsTerminalAnswer(const InputEvent& event) {
+  return event.kind == InputKind::colourAnswer || event.kind == InputKind::deviceAttributes ||
+         event.kind == InputKind::cursorReport;
+}
 
 constexpr std::size_t kDecoderCapacity = 512;
 // A control sequence of this many bytes or more, from its ESC (or 8-bit introducer) to its final
@@ -83,8 +101,6 @@ struct KeyDecoder {
   // Inside a long control sequence: bytes from skipLowest to 0x3F go on with it, a final byte
   // ends it, any other byte ends it unfinished and is decoded itself. 0 when not inside one.
   unsigned char skipLowest = 0;
-  // What the terminal said of itself in its answers.
-  TerminalAnswers answers;
 };
 
 // Appends input bytes; returns how many were taken (fewer when the buffer is full:
@@ -92,8 +108,9 @@ struct KeyDecoder {
 std::size_t FeedBytes(KeyDecoder& decoder, const unsigned char* data, std::size_t count,
                       Clock::time_point now);
 
-// Takes the next complete event out of the buffer. False when the buffer is empty or holds
-// only the start of a sequence that may still complete (see PendingDeadline).
+// Takes the next complete event out of the buffer: a key, a mouse report or a terminal's
+// answer, in the order the input brought them. False when the buffer is empty or holds only the
+// start of a sequence that may still complete (see PendingDeadline).
 bool NextInput(KeyDecoder& decoder, Clock::time_point now, InputEvent& event);
 
 // When the buffer holds an incomplete sequence or the decoder is inside a long sequence: true,

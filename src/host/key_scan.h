@@ -12,12 +12,11 @@ namespace host {
 
 // What one decoding step found at the front of the buffer.
 enum class StepKind {
-  event,        // a key or a mouse report
+  event,        // a key, a mouse report or a terminal's answer
   nothing,      // bytes that give no key, dropped
   incomplete,   // the start of a sequence that may still complete
   stringStart,  // the introducer of an OSC, DCS, APC, PM or SOS string
-  longSequence,  // a control sequence that has grown past any key's: the rest is skipped
-  deviceAttributes  // the terminal's answer to a primary device attributes request
+  longSequence  // a control sequence that has grown past any key's: the rest is skipped
 };
 
 // How a string or a long sequence goes on after the step.

@@ -1,5 +1,6 @@
 // The key table and the decoding of whole sequences: CSI and SS3 keys, xterm's mouse reports
-// (SGR and X10), the Linux console's function keys, and UTF-8 characters.
+// (SGR and X10), the terminal's CSI answers, the Linux console's function keys, and UTF-8
+// characters.
 
 #include <array>
 
@@ -59,6 +60,8 @@ constexpr int kMouseModifierBits = 4 | 8 | 16;  // Shift, Meta, Ctrl
 constexpr int kMouseMotionBit = 32;
 constexpr int kMouseWheelBit = 64;
 constexpr std::size_t kMaxMouseNumberDigits = 5;
+// A position beyond any terminal's: the report is no report.
+constexpr int kLargestCursorPosition = 100000;
 
 // A mouse report's button code and 1-based cell as a press or release. Motion, extra buttons,
 // the horizontal wheel and wheel releases are no PC mouse events and give nothing.
@@ -103,6 +106,36 @@ Step SgrMouseStep(std::string_view fields, bool release, std::size_t length) {
   return MouseStep(numbers[0], release, numbers[1], numbers[2], length);
 }
 
+Step AnswerStep(InputKind kind, std::size_t length) {
+  Step step = KeyStep(length, 0);
+  step.event.kind = kind;
+  return step;
+}
+
+// A position of one report: 1 to kLargestCursorPosition, in decimal digits alone.
+bool ParseCursorPosition(std::string_view field, int& value) {
+  if (field.empty()) return false;
+  value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > kLargestCursorPosition) return false;
+  }
+  return value > 0;
+}
+
+// The parameters of CSI ... R as the report's row and column, or nothing.
+Step CursorReportStep(std::string_view parameters, std::size_t length) {
+  const std::size_t semicolon = parameters.find(';');
+  if (semicolon == std::string_view::npos) return Nothing(length);
+  Step step = AnswerStep(InputKind::cursorReport, length);
+  if (!ParseCursorPosition(parameters.substr(0, semicolon), step.event.row) ||
+      !ParseCursorPosition(parameters.substr(semicolon + 1), step.event.column)) {
+    return Nothing(length);
+  }
+  return step;
+}
+
 }  // namespace
 
 // X10 report: CSI M and three raw bytes, each value + 32. A release does not say which button;
@@ -130,15 +163,15 @@ Step DecodeCsi(std::string_view parameters, bool hasIntermediates, unsigned char
   // The primary device attributes answer (CSI ? ... c): the terminal has answered every
   // question sent before the one that asked for it.
   if (!parameters.empty() && parameters[0] == '?' && finalByte == 'c') {
-    return {StepKind::deviceAttributes, length, {}, {}, 0};
+    return AnswerStep(InputKind::deviceAttributes, length);
   }
   // Terminal replies share final bytes with keys. A cursor position report (CSI row;col R)
-  // cannot be told from xterm's modified F3 (CSI 1;<m>R), so an R with parameters is always
-  // taken as the reply; rxvt's Shift-arrows (CSI a-d) never carry parameters, and with them a
-  // 'c' is a device attributes reply.
-  if (!parameters.empty() && (finalByte == 'R' || (finalByte >= 'a' && finalByte <= 'd'))) {
-    return Nothing(length);
-  }
+  // cannot be told from xterm's modified F3 (CSI 1;<m>R), so an R with parameters is never a
+  // key: one of the report's shape is a report, which the console takes only while it waits for
+  // one. rxvt's Shift-arrows (CSI a-d) never carry parameters, and with them a 'c' is a device
+  // attributes reply.
+  if (!parameters.empty() && finalByte == 'R') return CursorReportStep(parameters, length);
+  if (!parameters.empty() && finalByte >= 'a' && finalByte <= 'd') return Nothing(length);
   if (!parameters.empty() && parameters[0] == '<' && (finalByte == 'M' || finalByte == 'm')) {
     return SgrMouseStep(parameters.substr(1), finalByte == 'm', length);
   }

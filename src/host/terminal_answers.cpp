@@ -46,7 +46,7 @@ bool ParseNumber(std::string_view text, long& value) {
   return true;
 }
 
-void NoteCapability(TerminalAnswers& answers, std::string_view pair) {
+void NoteCapability(ColourAnswer& answer, std::string_view pair) {
   const std::size_t equals = pair.find('=');
   char name[kMaxDecodedName];
   std::size_t nameLength = 0;
@@ -54,8 +54,7 @@ void NoteCapability(TerminalAnswers& answers, std::string_view pair) {
   const std::string_view capability(name, nameLength);
   if (capability == "RGB") {
     // Boolean, or the bits per colour; either way the terminal takes direct colour.
-    answers.directColour = true;
-    answers.fresh = true;
+    answer.directColour = true;
     return;
   }
   if (capability != "Co" && capability != "colors") return;
@@ -67,11 +66,8 @@ void NoteCapability(TerminalAnswers& answers, std::string_view pair) {
       !ParseNumber(std::string_view(value, valueLength), count)) {
     return;
   }
-  if (count >= kDirectColourCount) answers.directColour = true;
-  if (count >= 256) {
-    answers.colours256 = true;
-    answers.fresh = true;
-  }
+  if (count >= kDirectColourCount) answer.directColour = true;
+  if (count >= 256) answer.colours256 = true;
 }
 
 // "48:2:1:2:3" or "48:2::1:2:3" (with the colour space left empty): the probe colour held.
@@ -134,24 +130,23 @@ bool HoldsProbeColour(std::string_view parameters) {
 
 }  // namespace
 
-void NoteControlString(TerminalAnswers& answers, const unsigned char* body, std::size_t length) {
+ColourAnswer ReadColourAnswer(const unsigned char* body, std::size_t length) {
+  ColourAnswer answer;
   const std::string_view text(reinterpret_cast<const char*>(body), length);
   if (text.substr(0, 3) == "1+r") {
     std::string_view pairs = text.substr(3);
     for (;;) {
       const std::size_t semicolon = pairs.find(';');
-      NoteCapability(answers, pairs.substr(0, semicolon));
+      NoteCapability(answer, pairs.substr(0, semicolon));
       if (semicolon == std::string_view::npos) break;
       pairs.remove_prefix(semicolon + 1);
     }
-    return;
+    return answer;
   }
   if (text.substr(0, 3) == "1$r" && text.size() > 3 && text.back() == 'm') {
-    if (HoldsProbeColour(text.substr(3, text.size() - 4))) {
-      answers.directColour = true;
-      answers.fresh = true;
-    }
+    if (HoldsProbeColour(text.substr(3, text.size() - 4))) answer.directColour = true;
   }
+  return answer;
 }
 
 }  // namespace host

@@ -7,17 +7,14 @@
 
 namespace host {
 
-struct TerminalAnswers {
+// What a colour answer says the terminal can show.
+struct ColourAnswer {
   bool colours256 = false;    // Co answered with 256 or more
   bool directColour = false;  // RGB answered, or the SGR state held the direct colour that was set
-  bool fresh = false;         // more colours answered since the reader last looked (it clears it)
-  // Primary device attributes answers received: each one closes the answers to every question
-  // sent before its request.
-  unsigned deviceAttributes = 0;
 };
 
 // The body of a device control string (the bytes between the introducer and the terminator):
-// a known answer is noted, anything else leaves the record as it was.
-void NoteControlString(TerminalAnswers& answers, const unsigned char* body, std::size_t length);
+// what a known answer says; neither flag for anything else.
+ColourAnswer ReadColourAnswer(const unsigned char* body, std::size_t length);
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/terminal.h"
+#include "host/terminal_families.h"
 
 namespace host {
 namespace {
@@ -54,12 +55,6 @@ constexpr char kWholeSequenceModes[] =
 // What the program itself switches, off, for a stop.
 constexpr char kStopRestore[] = "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?25h";
 
-// Names (or their beginnings) of terminals that skip unknown sequences whole.
-constexpr const char* kWholeSequenceTerminals[] = {
-    "xterm", "rxvt", "screen", "tmux", "kitty", "foot", "alacritty", "wezterm",
-    "vte",   "gnome", "konsole", "putty", "contour", "ghostty", "mintty", "iterm",
-};
-
 volatile sig_atomic_t unknownSequencesSkipped = 0;
 
 // The park strings: the renderer writes the one not in use and then switches, so that a
@@ -101,11 +96,8 @@ void AddPark(char* out, std::size_t capacity, std::size_t& length, const char* p
 }  // namespace
 
 void ChooseResets(const char* term) {
-  unknownSequencesSkipped = 0;
-  if (term == nullptr) return;
-  for (const char* name : kWholeSequenceTerminals) {
-    if (std::strncmp(term, name, std::strlen(name)) == 0) unknownSequencesSkipped = 1;
-  }
+  const TerminalFamily* family = FindTerminalFamily(term);
+  unknownSequencesSkipped = family != nullptr && family->skipsUnknownSequences ? 1 : 0;
 }
 
 std::size_t ComposeChildReset(char* out, std::size_t capacity) {

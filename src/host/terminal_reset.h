@@ -13,7 +13,7 @@ constexpr std::size_t kResetCapacity = 512;
 // Chooses once, from the terminal's name, which of the resets the terminal takes without harm:
 // 8-bit controls off, modifyOtherKeys, the left and right margins, synchronized output, the
 // default colours and the kitty keyboard pops go only to terminals known to skip a sequence
-// they do not know (the xterm, rxvt, screen, tmux, kitty, foot families and the like).
+// they do not know (the families of terminal_families.h that skip them).
 void ChooseResets(const char* term);
 
 // What a child may have left switched, put back (see terminal.h); the reset homes the cursor.

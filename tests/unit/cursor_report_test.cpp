@@ -1,19 +1,45 @@
-// The cursor position report found in input bytes, whole or in pieces, among keys.
+// The cursor position report as the key decoder gives it: whole or in pieces, among keys, and
+// nothing for what only looks like one.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "host/cursor_report.h"
+#include "host/key_decoder.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+const host::Clock::time_point kStart = host::Clock::time_point{} + 1h;
 
 struct ReportCase {
   const char* what;
   std::string bytes;
   std::vector<std::pair<int, int>> reports;  // row, column of each report found
 };
+
+// Feeds the pieces one after another, a millisecond apart, and gives the reports found.
+std::vector<std::pair<int, int>> ReportsIn(const std::vector<std::string>& pieces) {
+  host::KeyDecoder decoder;
+  std::vector<std::pair<int, int>> found;
+  host::Clock::time_point now = kStart;
+  host::InputEvent event;
+  for (const std::string& piece : pieces) {
+    now += 1ms;
+    const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+    EXPECT_EQ(host::FeedBytes(decoder, data, piece.size(), now), piece.size());
+    while (host::NextInput(decoder, now, event)) {
+      if (event.kind == host::InputKind::cursorReport) found.emplace_back(event.row, event.column);
+    }
+  }
+  while (host::NextInput(decoder, now + host::kUnfinishedSequenceTimeout, event)) {
+    if (event.kind == host::InputKind::cursorReport) found.emplace_back(event.row, event.column);
+  }
+  return found;
+}
 
 TEST(CursorReport, FoundWholeAmongOtherBytesAndNotInLookAlikes) {
   const ReportCase cases[] = {
@@ -32,26 +58,15 @@ TEST(CursorReport, FoundWholeAmongOtherBytesAndNotInLookAlikes) {
       {"a position too large to be one", "\x1b[9999999;1R", {}},
   };
   for (const ReportCase& c : cases) {
-    host::CursorReportScan scan;
-    std::vector<std::pair<int, int>> found;
-    for (unsigned char byte : c.bytes) {
-      if (host::ScanCursorReport(scan, byte)) found.emplace_back(scan.row, scan.column);
-    }
-    EXPECT_EQ(found, c.reports) << c.what;
+    EXPECT_EQ(ReportsIn({c.bytes}), c.reports) << c.what;
   }
 }
 
 TEST(CursorReport, SplitAcrossReadsAtEveryByte) {
   const std::string report = "\x1b[17;3R";
+  const std::vector<std::pair<int, int>> expected = {{17, 3}};
   for (std::size_t split = 1; split < report.size(); ++split) {
-    host::CursorReportScan scan;
-    int found = 0;
-    for (const std::string& piece : {report.substr(0, split), report.substr(split)}) {
-      for (unsigned char byte : piece) found += host::ScanCursorReport(scan, byte) ? 1 : 0;
-    }
-    EXPECT_EQ(found, 1) << split;
-    EXPECT_EQ(scan.row, 17);
-    EXPECT_EQ(scan.column, 3);
+    EXPECT_EQ(ReportsIn({report.substr(0, split), report.substr(split)}), expected) << split;
   }
 }
 

@@ -60,6 +60,16 @@ std::vector<std::string> Describe(const std::vector<InputEvent>& events) {
                       e.kind == InputKind::mousePress ? "press" : "release", e.button, e.column,
                       e.row);
         break;
+      case InputKind::colourAnswer:
+        std::snprintf(line, sizeof line, "colour answer%s%s", e.colours256 ? " 256" : "",
+                      e.directColour ? " direct" : "");
+        break;
+      case InputKind::deviceAttributes:
+        std::snprintf(line, sizeof line, "device attributes");
+        break;
+      case InputKind::cursorReport:
+        std::snprintf(line, sizeof line, "cursor at %d,%d", e.row, e.column);
+        break;
     }
     lines.emplace_back(line);
   }
@@ -71,10 +81,17 @@ void Feed(host::KeyDecoder& decoder, std::string_view bytes, Clock::time_point n
   ASSERT_EQ(host::FeedBytes(decoder, data, bytes.size(), now), bytes.size());
 }
 
-void Drain(host::KeyDecoder& decoder, Clock::time_point now, std::vector<InputEvent>& events) {
+// Keys and mouse reports go to events; the terminal's answers to answers, when given (they are
+// tested on their own).
+void Drain(host::KeyDecoder& decoder, Clock::time_point now, std::vector<InputEvent>& events,
+           std::vector<InputEvent>* answers = nullptr) {
   InputEvent event;
   for (int guard = 0; guard < 10000 && host::NextInput(decoder, now, event); ++guard) {
-    events.push_back(event);
+    if (!host::IsTerminalAnswer(event)) {
+      events.push_back(event);
+    } else if (answers != nullptr) {
+      answers->push_back(event);
+    }
   }
 }
 
@@ -614,14 +631,53 @@ TEST(KeyDecoder, EscapeInsideAStringEndsIt) {
   EXPECT_EQ(Describe(events), Describe({Key(host::kKeyDown), Key('z')}));
 }
 
-// Each primary device attributes answer is counted, whatever its parameters, and gives no key.
+// Each primary device attributes answer is an answer of its own, whatever its parameters, and
+// gives no key.
 TEST(KeyDecoder, DeviceAttributesAnswersAreCounted) {
   host::KeyDecoder decoder;
   std::vector<InputEvent> events;
+  std::vector<InputEvent> answers;
   Feed(decoder, "\x1b[?1;2ca\x9b?64;1;22c\x1b[?6cb\x1b[>1;2c", kStart);
-  Drain(decoder, kStart, events);
-  EXPECT_EQ(decoder.answers.deviceAttributes, 3u);
+  Drain(decoder, kStart, events, &answers);
+  const auto deviceAttributes = [](const InputEvent& e) {
+    return e.kind == InputKind::deviceAttributes;
+  };
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(), deviceAttributes), 3);
+  EXPECT_EQ(answers.size(), 3u);
   EXPECT_EQ(Describe(events), Describe({Key('a'), Key('b')}));
+}
+
+// The terminal's answers come out as events of their own, in their place among the keys.
+TEST(KeyDecoder, AnswersComeInTheirPlaceAmongTheKeys) {
+  const std::string input =
+      "a\x1bP1+r436f=323536\x1b\\b\x1b[12;34Rc\x1b[?62;22cd\x1bP1+r524742\x1b\\";
+  for (const bool byteByByte : {false, true}) {
+    host::KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    Clock::time_point now = kStart;
+    const std::size_t step = byteByByte ? 1 : input.size();
+    for (std::size_t done = 0; done < input.size(); done += step) {
+      now += 1ms;
+      Feed(decoder, std::string_view(input).substr(done, step), now);
+      InputEvent event;
+      while (host::NextInput(decoder, now, event)) events.push_back(event);
+    }
+    InputEvent colours256;
+    colours256.kind = InputKind::colourAnswer;
+    colours256.colours256 = true;
+    InputEvent direct;
+    direct.kind = InputKind::colourAnswer;
+    direct.directColour = true;
+    InputEvent cursor;
+    cursor.kind = InputKind::cursorReport;
+    cursor.row = 12;
+    cursor.column = 34;
+    InputEvent attributes;
+    attributes.kind = InputKind::deviceAttributes;
+    EXPECT_EQ(Describe(events), Describe({Key('a'), colours256, Key('b'), cursor, Key('c'),
+                                          attributes, Key('d'), direct}))
+        << (byteByByte ? "byte by byte" : "one read");
+  }
 }
 
 TEST(KeyDecoder, FullBufferTakesNoMoreBytes) {

@@ -54,6 +54,23 @@ char KeyName(const host::InputEvent& event) {
   return event.key > 0xFF ? '^' : static_cast<char>(event.key);
 }
 
+// What the colour answers among the input said, and how many came.
+struct Answered {
+  bool colours256 = false;
+  bool directColour = false;
+  int count = 0;
+};
+
+void Take(const host::InputEvent& event, std::string& keys, Answered& answer) {
+  if (event.kind != host::InputKind::colourAnswer) {
+    keys += KeyName(event);
+    return;
+  }
+  answer.colours256 = answer.colours256 || event.colours256;
+  answer.directColour = answer.directColour || event.directColour;
+  ++answer.count;
+}
+
 TEST(TerminalAnswers, NotedFromTheInputInOneReadAndByteByByte) {
   for (const AnswerCase& c : kAnswerCases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +78,7 @@ TEST(TerminalAnswers, NotedFromTheInputInOneReadAndByteByByte) {
     for (const bool byteByByte : {false, true}) {
       host::KeyDecoder decoder;
       std::string keys;
+      Answered answer;
       host::Clock::time_point now = kStart;
       const auto* data = reinterpret_cast<const unsigned char*>(input.data());
       const std::size_t step = byteByByte ? 1 : input.size();
@@ -68,18 +86,18 @@ TEST(TerminalAnswers, NotedFromTheInputInOneReadAndByteByByte) {
         now += 1ms;
         ASSERT_EQ(host::FeedBytes(decoder, data + done, step, now), step);
         host::InputEvent event;
-        while (host::NextInput(decoder, now, event)) keys += KeyName(event);
+        while (host::NextInput(decoder, now, event)) Take(event, keys, answer);
       }
       host::InputEvent event;
       while (host::NextInput(decoder, now + host::kLoneEscTimeout, event)) {
-        keys += KeyName(event);
+        Take(event, keys, answer);
       }
       const bool cutOff = c.input.find("\x1b[A") != std::string::npos;
       EXPECT_EQ(keys, cutOff ? "a^b" : "ab")
           << (byteByByte ? "byte by byte" : "one read");
-      EXPECT_EQ(decoder.answers.colours256, c.colours256);
-      EXPECT_EQ(decoder.answers.directColour, c.directColour);
-      EXPECT_EQ(decoder.answers.fresh, c.colours256 || c.directColour);
+      EXPECT_EQ(answer.colours256, c.colours256);
+      EXPECT_EQ(answer.directColour, c.directColour);
+      EXPECT_EQ(answer.count, c.colours256 || c.directColour ? 1 : 0);
     }
   }
 }
