@@ -704,6 +704,12 @@ TEST_F(RendererTest, GridScrollIsSentAsAScroll) {
       {"ScrollUp", [] { console::ScrollUp(0x07); }, 1},
       {"ScrollUp in colour", [] { console::ScrollUp(0x1E); }, 1},
       {"twice", [] { console::ScrollUp(0x07); console::ScrollUp(0x2A); }, 2},
+      // Every row scrolled away between two flushes: one screenful of scrolls shows it.
+      {"more times than the grid has rows",
+       [] {
+         for (int i = 0; i < kRows + 3; ++i) console::ScrollUp(i % 2 == 0 ? 0x1E : 0x07);
+       },
+       kRows},
       {"CR LF on the last row",
        [] {
          console::MoveCursor(20, 25);
