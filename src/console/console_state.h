@@ -3,6 +3,7 @@
 // front end reads what it needs through the console's operations.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "console/menu_colors.h"
@@ -29,9 +30,25 @@ struct ConsoleState {
   // parked at an end.
   std::uint8_t clearedAttribute = kPlainAttribute;
   std::vector<Cell> cells;  // rows x columns, row by row
+  // The grid's changes since the renderer last took them. A mark for each cell written, and
+  // the scroll still to be shown: the attribute each row scrolled in at the bottom was filled
+  // with, the oldest first. The marks belong to the grid after that scroll, whose new rows
+  // count as blanks of their fill unless written since.
+  std::vector<std::uint8_t> changed;
+  std::vector<std::uint8_t> scrollFills;
+  bool clearedSinceTaken = false;  // the whole grid was cleared since
 };
 
 extern ConsoleState state;
+
+// Gives the grid this size, every cell blank, when it has another or none yet (the cursor stays
+// inside it); true when it did.
+bool FitGrid(int columns, int rows);
+// The renderer has taken the grid's changes: no cell counts as changed and no scroll is pending.
+void ClearGridChanges();
+// The same, the marks handed over whole: `clearMarks`, of the grid's size and with no mark set,
+// takes the grid's marks, and the grid goes on with it.
+void HandOverGridChanges(std::vector<std::uint8_t>& clearMarks);
 
 struct MouseState {
   bool present = false;

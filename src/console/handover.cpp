@@ -54,7 +54,7 @@ host::ChildStatus RunChild(const char* path, char* const* argv) {
   host::TakeResizeRequest();
   host::TakeRepaintRequest();
   // The reset after the child homed the cursor and reset the colours: both count as unknown.
-  ForgetTerminalContents();
+  KeepChildScreen();
   ResumeMouse();
   return status;
 }

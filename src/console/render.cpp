@@ -58,6 +58,62 @@ int NextChanged(int column0, int columns, std::size_t index) {
   return column;
 }
 
+// One row the grid scrolled up by, as the terminal's own scroll: a line feed on its last row.
+void ShowGridScroll(std::uint8_t fillAttribute) {
+  if (renderer.terminalRows > state.rows) {
+    // The grid's last row is not the terminal's, and a line feed there scrolls nothing: send
+    // the moved cells instead of a scroll.
+    for (auto& flag : renderer.changed) flag = 1;
+    renderer.marksOfItsOwn = true;
+    return;
+  }
+  // A terminal shorter than the grid shows its top rows: the line feed on the terminal's last
+  // row moves them as the grid's rows move, and the row scrolled in shows the grid's row that
+  // comes into view, which the flush compares afresh.
+  const bool shorter = renderer.terminalRows < state.rows;
+  const int lastRow0 = VisibleRows() - 1;
+  if (renderer.cursorRow != lastRow0 || renderer.cursorColumn < 0) CursorTo(0, lastRow0);
+  // The line scrolled in takes the current background colour.
+  SetPen(Cell{' ', fillAttribute});
+  renderer.out += '\n';
+  renderer.cursorColumn = -1;
+  std::size_t width = static_cast<std::size_t>(state.columns);
+  for (std::size_t i = 0; i + width < renderer.shown.size(); ++i) {
+    renderer.shown[i] = renderer.shown[i + width];
+    renderer.changed[i] = renderer.changed[i + width];
+  }
+  const Cell filled = ErasedCell();
+  for (int column0 = 0; column0 < state.columns; ++column0) {
+    std::size_t index = IndexOf(column0, lastRow0);
+    renderer.shown[index] = filled;
+    renderer.changed[index] = filled == kUnknownCell || shorter ? 1 : 0;
+  }
+  renderer.marksOfItsOwn = true;
+}
+
+// Takes the grid's changes: its pending scroll goes out first, as the terminal's, and then its
+// marks join the cells the renderer compares for its own reasons. A clear of the grid ends the
+// screen a child left.
+void TakeGridChanges() {
+  if (!state.scrollFills.empty()) {
+    // A block of rows noted as moved before the scroll is not where the note says any more.
+    ForgetMovedRows();
+    for (std::uint8_t fill : state.scrollFills) ShowGridScroll(fill);
+  }
+  if (state.clearedSinceTaken) renderer.childScreen = false;
+  if (!renderer.marksOfItsOwn) {
+    // Nothing of the renderer's own is marked: the grid's marks are taken whole, for a set as
+    // clear.
+    HandOverGridChanges(renderer.changed);
+    return;
+  }
+  const std::size_t count = renderer.changed.size();
+  std::uint8_t* own = renderer.changed.data();
+  const std::uint8_t* grid = state.changed.data();
+  for (std::size_t i = 0; i < count; ++i) own[i] |= grid[i];
+  ClearGridChanges();
+}
+
 // Appends the changed cells to the output buffer. The terminal is left in its usual character
 // set after every batch, so that nothing else ever writes in line-drawing letters.
 void ComposeChanges() {
@@ -72,11 +128,13 @@ void ComposeChanges() {
     // string one of them opened, and the pen and the cursor are set afresh.
     std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
     std::fill(renderer.changed.begin(), renderer.changed.end(), 1);
-    ForgetTerminalState();
+    renderer.marksOfItsOwn = true;
+    ForgetPenCursorAndCharset();
     renderer.out += "\x1b\\";
   }
   renderer.drawnInUtf8 = utf8;
   renderer.drawnYet = true;
+  TakeGridChanges();
   ScrollMovedRows();
   for (int row0 = 0; row0 < rows; ++row0) {
     int column0 = 0;
@@ -113,6 +171,8 @@ void ComposeChanges() {
     }
   }
   LeaveLineDrawing();
+  // Every cell the terminal shows was compared; the marks of those it does not show stay.
+  renderer.marksOfItsOwn = rows < state.rows || columns < state.columns;
 }
 
 // Host holds whether the cursor is hidden; the bytes go out in order with the cells.
@@ -168,8 +228,9 @@ void ResetRenderer() {
   std::size_t count = state.cells.size();
   renderer.shown.assign(count, kUnknownCell);
   renderer.changed.assign(count, 0);
+  renderer.marksOfItsOwn = false;
   if (renderer.out.capacity() < 8192) renderer.out.reserve(8192);
-  ForgetTerminalState();
+  ForgetPenCursorAndCharset();
   ForgetMovedRows();
 }
 
@@ -182,6 +243,7 @@ static void ResendShownColours() {
     renderer.shown[i] = kUnknownCell;
     renderer.changed[i] = 1;
   }
+  renderer.marksOfItsOwn = true;
 }
 
 void SetColourMode(ColourMode mode) {
@@ -199,45 +261,6 @@ void SetPcPalette(bool pcPalette) {
 void RenderQuestions(const char* bytes) {
   host::WriteOutput(bytes, std::strlen(bytes));
   renderer.pen.known = false;
-}
-
-void MarkChanged(int column, int row) { renderer.changed[IndexOf(column - 1, row - 1)] = 1; }
-
-void MarkAllChanged() {
-  std::fill(renderer.changed.begin(), renderer.changed.end(), 1);
-  renderer.childScreen = false;
-}
-
-void RenderScroll(std::uint8_t fillAttribute) {
-  if (renderer.terminalRows > state.rows) {
-    // The grid's last row is not the terminal's, and a line feed there scrolls nothing: send
-    // the moved cells instead of a scroll.
-    for (auto& flag : renderer.changed) flag = 1;
-    return;
-  }
-  // Called before the grid moves: what was drawn so far goes out at its old place.
-  ComposeChanges();
-  // A terminal shorter than the grid shows its top rows: the line feed on the terminal's last
-  // row moves them as the grid's rows move, and the row scrolled in shows the grid's row that
-  // comes into view, which the next flush compares afresh.
-  const bool shorter = renderer.terminalRows < state.rows;
-  const int lastRow0 = VisibleRows() - 1;
-  if (renderer.cursorRow != lastRow0 || renderer.cursorColumn < 0) CursorTo(0, lastRow0);
-  // The line scrolled in takes the current background colour.
-  SetPen(Cell{' ', fillAttribute});
-  renderer.out += '\n';
-  renderer.cursorColumn = -1;
-  std::size_t width = static_cast<std::size_t>(state.columns);
-  for (std::size_t i = 0; i + width < renderer.shown.size(); ++i) {
-    renderer.shown[i] = renderer.shown[i + width];
-    renderer.changed[i] = renderer.changed[i + width];
-  }
-  const Cell filled = ErasedCell();
-  for (int column0 = 0; column0 < state.columns; ++column0) {
-    std::size_t index = IndexOf(column0, lastRow0);
-    renderer.shown[index] = filled;
-    renderer.changed[index] = filled == kUnknownCell || shorter ? 1 : 0;
-  }
 }
 
 void RenderBell() {
@@ -272,10 +295,12 @@ void PrepareTerminalForChild() {
   host::SetParkRow(renderer.terminalRows, renderer.terminalRows);
 }
 
-void ForgetTerminalContents() {
+void KeepChildScreen() {
   std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 0;
-  ForgetTerminalState();
+  renderer.marksOfItsOwn = false;
+  ClearGridChanges();
+  ForgetPenCursorAndCharset();
   renderer.childScreen = true;
 }
 
@@ -299,9 +324,10 @@ void KnowBlankRowsBelow(int row) {
 void RepaintAll() {
   std::fill(renderer.shown.begin(), renderer.shown.end(), kUnknownCell);
   for (auto& flag : renderer.changed) flag = 1;
+  renderer.marksOfItsOwn = true;
   renderer.clearOutside = true;
   renderer.childScreen = false;
-  ForgetTerminalState();
+  ForgetPenCursorAndCharset();
   // A stop gave the terminal back with the modes undone; a resize changed none, and sending
   // them again costs a few bytes.
   renderer.out += host::ModesAgain();
@@ -311,6 +337,7 @@ void RepaintAfterResize(int columns, int rows) {
   const int oldColumns = renderer.terminalColumns;
   const int oldRows = renderer.terminalRows;
   SetTerminalSize(columns, rows);
+  if (state.clearedSinceTaken) renderer.childScreen = false;
   if (!renderer.childScreen) {
     RepaintAll();
     return;
@@ -328,8 +355,9 @@ void RepaintAfterResize(int columns, int rows) {
       }
     }
   }
+  renderer.marksOfItsOwn = true;
   renderer.clearOutside = true;
-  ForgetTerminalState();
+  ForgetPenCursorAndCharset();
   renderer.out += host::ModesAgain();
 }
 

@@ -1,5 +1,6 @@
 // The renderer: brings the real terminal up to date from the grid, sending only the cells
-// that changed, with the fewest bytes, in one write per flush.
+// that changed, with the fewest bytes, in one write per flush. It reads the grid and takes the
+// changes the grid marked; the grid knows nothing of it.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +23,10 @@ void RenderQuestions(const char* bytes);
 
 // Sizes the renderer's record for a new grid; every cell counts as unknown.
 void ResetRenderer();
-// A cell of the grid changed (1-based).
-void MarkChanged(int column, int row);
-// Every cell of the grid changed, as after a clear.
-void MarkAllChanged();
 // The cells of a block of the grid (1-based rows and columns, inclusive) moved up by `lines` rows
 // (down where negative) and were drawn again; the rest of those rows stayed. The next flush lets
 // the terminal move the rows itself where it can and nothing else on them would change.
 void RenderRowsMoved(int firstRow, int lastRow, int firstColumn, int lastColumn, int lines);
-// The grid is about to scroll up one row: the terminal scrolls too.
-void RenderScroll(std::uint8_t fillAttribute);
 void RenderBell();
 // Turns mouse reporting on or off in order with the cells already queued.
 void RenderMouseReporting(bool on);
@@ -43,9 +38,10 @@ void Flush();
 bool SettleEncoding();
 // Sends what is queued and shows the cursor, for a child program to take over.
 void PrepareTerminalForChild();
-// A child program drew on the terminal: what it shows is unknown, but nothing is repainted;
-// later changes go out cell by cell.
-void ForgetTerminalContents();
+// A child program drew on the terminal and what it left stays there: every cell the terminal
+// shows counts as unknown, nothing is repainted (the grid's changes not yet sent are dropped
+// too), and later changes go out cell by cell.
+void KeepChildScreen();
 // A child program left the cursor on this row (1-based) and wrote nothing below it: the rows
 // below it that the grid holds blank count as shown blank again, as they were before the child.
 void KnowBlankRowsBelow(int row);

@@ -42,7 +42,7 @@ bool ErasesWithBackground() {
   return renderer.eraseWithBackground;
 }
 
-void ForgetTerminalState() {
+void ForgetPenCursorAndCharset() {
   renderer.lineDrawing.on = false;
   renderer.lineDrawing.enabled = false;
   renderer.pen.known = false;

@@ -42,7 +42,10 @@ struct ScrollStrings {
 
 struct Renderer {
   std::vector<Cell> shown;  // kUnknownCell where the terminal's cell is not known
+  // The cells to compare with what the terminal shows: the grid's marks taken at each flush,
+  // and those the renderer marks itself (cells it lost, a repaint, a scroll).
   std::vector<std::uint8_t> changed;
+  bool marksOfItsOwn = false;  // `changed` holds marks besides none
   std::string out;
   int terminalColumns = kMinColumns;
   int terminalRows = kDefaultRows;
@@ -88,6 +91,6 @@ void AppendParameter(bool& first, int number);
 bool ErasesWithBackground();
 
 // The terminal's pen, cursor and character set are not known any more.
-void ForgetTerminalState();
+void ForgetPenCursorAndCharset();
 
 }  // namespace console

@@ -1,15 +1,12 @@
-// The grid and the screen operations: detecting the screen, clearing, colours, the cursor,
-// teletype output and scrolling.
+// The grid and the screen operations: its size, clearing, colours, the cursor, teletype output
+// and scrolling. Every change is marked in the grid for the renderer to take.
 
 #include "console/screen.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
-#include "console/colour_choice.h"
 #include "console/console_state.h"
-#include "console/render.h"
 #include "host/terminal.h"
 
 namespace console {
@@ -28,6 +25,11 @@ static Cell& GridCell(int column, int row) {
 }
 
 const Cell& CellAt(int column, int row) { return GridCell(column, row); }
+
+static void MarkChanged(int column, int row) {
+  state.changed[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(state.columns) +
+                static_cast<std::size_t>(column - 1)] = 1;
+}
 
 bool InGrid(int column, int row) {
   return column >= 1 && column <= state.columns && row >= 1 && row <= state.rows;
@@ -71,38 +73,30 @@ void RecolourCell(int column, int row, std::uint8_t attribute) {
   }
 }
 
-static bool NoColourWanted() {
-  const char* noColour = std::getenv("NO_COLOR");
-  if (noColour != nullptr && *noColour != '\0') return true;
-  int colours = host::TerminalColourCount();
-  // A terminal whose terminfo entry names fewer than 8 colours (or none) is monochrome.
-  return colours != host::kUnknownTerminal && colours < 8;
+bool FitGrid(int columns, int rows) {
+  if (columns == state.columns && rows == state.rows && !state.cells.empty()) return false;
+  state.columns = columns;
+  state.rows = rows;
+  const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  state.cells.assign(count, Cell{});
+  state.changed.assign(count, 0);
+  state.scrollFills.clear();
+  state.clearedSinceTaken = false;
+  if (state.cursorColumn > columns) state.cursorColumn = columns;
+  if (state.cursorRow > rows) state.cursorRow = rows;
+  return true;
 }
 
-void DetectScreen() {
-  host::TerminalSize size;
-  int columns = kMinColumns;
-  int rows = kDefaultRows;
-  if (host::QueryTerminalSize(size)) {
-    columns = size.columns < kMinColumns ? kMinColumns : size.columns;
-    // Like the BIOS rule: the terminal's own height when it has 22 rows or more, else 25. A
-    // shorter or narrower terminal shows the part of the grid that fits.
-    rows = size.rows >= kLeastTerminalRows ? size.rows : kDefaultRows;
-    SetTerminalSize(size.columns, size.rows);
-  } else {
-    SetTerminalSize(kMinColumns, kDefaultRows);
-  }
-  state.monochrome = NoColourWanted();
-  SetPcPalette(TerminalHasPcPalette());
-  SetColourMode(ChooseColourMode());
-  if (columns != state.columns || rows != state.rows || state.cells.empty()) {
-    state.columns = columns;
-    state.rows = rows;
-    state.cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
-    if (state.cursorColumn > columns) state.cursorColumn = columns;
-    if (state.cursorRow > rows) state.cursorRow = rows;
-    ResetRenderer();
-  }
+void HandOverGridChanges(std::vector<std::uint8_t>& clearMarks) {
+  state.changed.swap(clearMarks);
+  state.scrollFills.clear();
+  state.clearedSinceTaken = false;
+}
+
+void ClearGridChanges() {
+  std::fill(state.changed.begin(), state.changed.end(), 0);
+  state.scrollFills.clear();
+  state.clearedSinceTaken = false;
 }
 
 int ScreenColumns() { return state.columns; }
@@ -126,7 +120,8 @@ static void FillCells(std::vector<Cell>& cells, Cell value) {
 static void FillGrid(std::uint8_t attribute) {
   FillCells(state.cells, Cell{' ', attribute});
   state.clearedAttribute = attribute;
-  MarkAllChanged();
+  std::fill(state.changed.begin(), state.changed.end(), 1);
+  state.clearedSinceTaken = true;
   state.cursorColumn = 1;
   state.cursorRow = 1;
 }
@@ -167,12 +162,22 @@ void ResetTextColors() {
   state.baseForegroundTaken = false;
 }
 
+// The marks move with the cells; the new last row is left unmarked, as the scroll's fill. More
+// scrolls than the grid has rows leave only the last rows' fills to be shown.
 void ScrollUp(std::uint8_t fillAttribute) {
-  // The terminal first gets what was drawn before the scroll, then scrolls itself.
-  RenderScroll(fillAttribute);
   std::size_t width = static_cast<std::size_t>(state.columns);
-  for (std::size_t i = 0; i + width < state.cells.size(); ++i) state.cells[i] = state.cells[i + width];
-  for (int column = 1; column <= state.columns; ++column) GridCell(column, state.rows) = Cell{' ', fillAttribute};
+  for (std::size_t i = 0; i + width < state.cells.size(); ++i) {
+    state.cells[i] = state.cells[i + width];
+    state.changed[i] = state.changed[i + width];
+  }
+  for (int column = 1; column <= state.columns; ++column) {
+    GridCell(column, state.rows) = Cell{' ', fillAttribute};
+    state.changed[static_cast<std::size_t>(state.rows - 1) * width + static_cast<std::size_t>(column - 1)] = 0;
+  }
+  if (state.scrollFills.size() >= static_cast<std::size_t>(state.rows)) {
+    state.scrollFills.erase(state.scrollFills.begin());
+  }
+  state.scrollFills.push_back(fillAttribute);
 }
 
 // Moves the cursor one cell on after a character was put, as the teletype does.

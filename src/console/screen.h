@@ -46,6 +46,8 @@ std::uint8_t MakeAttribute(int foreground, int background, bool blink = false);
 // below, which keep wide characters whole.
 const Cell& CellAt(int column, int row);
 
+// Reads the terminal's size and colours: the grid takes its size from them and the renderer
+// the part of it the terminal shows and the colour mode.
 void DetectScreen();
 // The size of the screen as the last DetectScreen found it.
 int ScreenColumns();
@@ -62,9 +64,10 @@ void WriteText(const text::FixedText& source);
 void WriteText(const char* literal);
 void WritePlain(const text::FixedText& source);
 void WritePlain(const char* literal);
-// Writes a file name at the cursor in the current colours, its characters in the user's
-// encoding as the file list shows them: no tags, no expansion, no control characters.
-void WriteVerbatim(const char* bytes);
+// Writes text as the file list shows a name, at the cursor in the current colours: its bytes
+// read in the user's encoding, no tags, no expansion, and a control character shown as a
+// character instead of sent.
+void WriteName(const char* bytes);
 void ResetTextColors();
 enum class FrameStyle { single, double_ };
 // A blanked box with a border in the given colours, from its top-left corner (column, row).

@@ -184,7 +184,7 @@ void WriteText(const text::FixedText& source) {
 
 void WriteText(const char* literal) { WriteText(text::LiteralText(literal)); }
 
-void WriteVerbatim(const char* bytes) {
+void WriteName(const char* bytes) {
   std::uint8_t attribute = MakeAttribute(state.foreground, state.background, state.blink);
   while (*bytes != '\0') {
     NameGlyph glyph = NextNameGlyph(bytes, attribute);

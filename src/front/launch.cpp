@@ -81,13 +81,13 @@ bool ToolNotRun(const host::ChildStatus& status) {
 // scrolled away), `above` rows higher; it never wraps. Row 25 is the last row on a screen of 25
 // rows, and the prompt's CR LF scrolls it up one; on a taller screen nothing scrolls, and row
 // 24 stands above the prompt.
-void LineAbovePrompt(text::FixedText line, int above, bool verbatim) {
+void LineAbovePrompt(text::FixedText line, int above, bool asName) {
   const int room = console::ScreenColumns() - 1;
   if (room >= 0 && text::Length(line) > static_cast<std::size_t>(room)) line.chars[room] = '\0';
   console::MoveCursor(1, (console::ScreenRows() > kPromptRow ? kPromptRow - 1 : kPromptRow) - above);
   console::ResetTextColors();
-  if (verbatim) {
-    console::WriteVerbatim(line.chars);
+  if (asName) {
+    console::WriteName(line.chars);
   } else {
     console::WriteText(line);
   }
@@ -201,7 +201,7 @@ PassEnd CompileOffer() {
   console::ClearScreen(console::kBrightWhite, console::kBlue);
   console::MoveCursor(5, 5);
   console::WriteText("If finished editing ");
-  console::WriteVerbatim(appState.selectedFile.chars);
+  console::WriteName(appState.selectedFile.chars);
   console::WriteText(" , do you wish to use");
   LineEnd();
   PrintLine(5, 6, "CS.COM to compile SLT file to an SLC file?");

@@ -68,9 +68,9 @@ void ShowUnreadableDirectory(int readError) {
                      kMainScreenMenuColors.listFrameBg, 4, width + 2, frameColumn, frameRow);
   console::SetColors(kMainScreenMenuColors.itemFg, kMainScreenMenuColors.itemBg);
   console::MoveCursor(frameColumn + 1, frameRow + 1);
-  console::WriteVerbatim(reason);
+  console::WriteName(reason);
   console::MoveCursor(frameColumn + 1, frameRow + 2);
-  console::WriteVerbatim(prompt);
+  console::WriteName(prompt);
   console::FlushAndReadKey();
 }
 

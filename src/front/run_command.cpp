@@ -191,10 +191,10 @@ bool RunProgram(const text::FixedText& commandLine, const char* fileArgument) {
     }
   }
   console::WritePlain("Unable to run ");
-  console::WriteVerbatim(name.c_str());
+  console::WriteName(name.c_str());
   console::WritePlain("\r\n");
   if (search.dosWithoutDosBox) {
-    console::WriteVerbatim(NoDosBoxLine(search.dosProgram.c_str()).c_str());
+    console::WriteName(NoDosBoxLine(search.dosProgram.c_str()).c_str());
     console::WritePlain("\r\n");
   }
   return false;

@@ -127,7 +127,7 @@ DosRun CompileInDosBox(const char* path, const std::vector<std::string>& words, 
   char program[host::kDosNameSize];
   char fileName[host::kDosNameSize];
   if (!host::DosName(file, fileName)) {
-    console::WriteVerbatim(NoDosNameLine(file, "to compile it").c_str());
+    console::WriteName(NoDosNameLine(file, "to compile it").c_str());
     console::WritePlain("\r\n");
     return DosRun::noDosName;
   }

@@ -59,7 +59,7 @@ TEST_F(ColourUpgrade, ShownCellsGoOutAgainInPlaceInTheNewMode) {
 
 // After a child drew on the terminal its cells are unknown: they are not painted over.
 TEST_F(ColourUpgrade, CellsTheTerminalDoesNotShowStayUnpainted) {
-  console::ForgetTerminalContents();
+  console::KeepChildScreen();
   console::SetColourMode(console::ColourMode::indexed256);
   console::Flush();
   EXPECT_EQ(Count(sent, "Y"), 0u) << sent;

@@ -1,5 +1,5 @@
 // The screen operations drawn into the in-memory grid: colour tags and the tilde rule of
-// WriteText, the teletype of WritePlain, WriteVerbatim, the colour pairs, and frames with
+// WriteText, the teletype of WritePlain, WriteName, the colour pairs, and frames with
 // their shadow.
 #include <gtest/gtest.h>
 
@@ -387,7 +387,7 @@ TEST_F(ConsoleScreenTest, LineFeedOnTheLastRowScrolls) {
 }
 
 // ---------------------------------------------------------------------------------------
-// WritePlain and WriteVerbatim
+// WritePlain and WriteName
 
 TEST_F(ConsoleScreenTest, WritePlainKeepsEachCellsColours) {
   setenv("KESTRO_CS_VALUE", "value", 1);
@@ -430,7 +430,7 @@ TEST_F(ConsoleScreenTest, WritePlainKeepsEachCellsColours) {
   unsetenv("KESTRO_CS_VALUE");
 }
 
-TEST_F(ConsoleScreenTest, WriteVerbatimWritesEveryByteAsItIs) {
+TEST_F(ConsoleScreenTest, WriteNameShowsEveryByteAsACharacter) {
   const std::string bytes = "\r\n\b\a\x1b[31m<red>~65%PATH%\x7f\xff";
   struct Case {
     const char* tags;  // WriteText before, for the colours in force
@@ -448,7 +448,7 @@ TEST_F(ConsoleScreenTest, WriteVerbatimWritesEveryByteAsItIs) {
     console::SetColors(14, 1);
     console::WriteText(c.tags);
     console::MoveCursor(2, 4);
-    console::WriteVerbatim(bytes.c_str());
+    console::WriteName(bytes.c_str());
     const int length = static_cast<int>(bytes.size());
     EXPECT_EQ(Chars(2, 4, length), bytes);
     for (int i = 0; i < length; ++i) {

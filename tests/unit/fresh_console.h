@@ -21,9 +21,7 @@ inline void ResetConsole(int columns, int rows, bool monochrome) {
   setenv("LC_ALL", "C.UTF-8", 1);
   host::ReadLocale();
   console::state = console::ConsoleState{};
-  console::state.columns = columns;
-  console::state.rows = rows;
-  console::state.cells.assign(static_cast<std::size_t>(columns * rows), console::Cell{});
+  console::FitGrid(columns, rows);
   console::state.monochrome = monochrome;
   console::SetTerminalSize(columns, rows);
   console::ResetRenderer();

@@ -215,7 +215,7 @@ TEST_F(InLocale, WritingOverHalfAWideCharacterBlanksTheOtherHalf) {
 
 TEST_F(InLocale, AWideCharacterNeverStartsInTheLastColumn) {
   console::MoveCursor(80, 1);
-  console::WriteVerbatim("\xe6\x97\xa5");
+  console::WriteName("\xe6\x97\xa5");
   EXPECT_EQ(CellAt(80, 1).character, ' ');
   EXPECT_EQ(CellAt(1, 2).unicode, U'日');
   EXPECT_TRUE(CellAt(2, 2).wideRight);

@@ -63,7 +63,7 @@ struct ModelTerminal {
   int bells = 0;
   int glyphs = 0;
   int carriageReturns = 0;
-  int lineFeedsOffTheBottom = 0;  // scrolls whose line feed came with the cursor elsewhere
+  int lineFeedsOffTheBottom = 0;  // line feeds meant as scrolls that came with the cursor elsewhere
   std::vector<Sequence> sequences;
   std::vector<std::string> problems;
 };
@@ -253,7 +253,9 @@ void Feed(ModelTerminal& t, const std::string& bytes) {
       ++t.carriageReturns;
       ++i;
     } else if (b == '\n') {
-      if (t.y != t.rows - 1 && t.y != t.regionBottom) ++t.lineFeedsOffTheBottom;
+      // CR LF above the bottom is a move to the next row's start, not a scroll.
+      const bool nextRowStart = i > 0 && bytes[i - 1] == '\r';
+      if (t.y != t.rows - 1 && t.y != t.regionBottom && !nextRowStart) ++t.lineFeedsOffTheBottom;
       LineFeed(t);
       ++i;
     } else if (b == '\a') {
@@ -632,7 +634,7 @@ TEST_F(RendererTest, SgrNeverSelectsTheTerminalsDefaults) {
       ExpectShowsGrid(model);
       ExpectCleanSgr(model, false, monochrome);
     }
-    console::ForgetTerminalContents();
+    console::KeepChildScreen();
     console::ClearScreen(11, 4);
     FlushInto(model);
     ExpectShowsGrid(model);
@@ -668,12 +670,12 @@ TEST_F(RendererTest, EveryByteGoesOutAsItsGlyph) {
 }
 
 // Bytes from a file name or a configuration line cannot steer the terminal.
-TEST_F(RendererTest, VerbatimTextCannotSendTerminalCommands) {
+TEST_F(RendererTest, NameTextCannotSendTerminalCommands) {
   ModelTerminal model;
   FirstFlush(model);
   console::SetColors(14, 1);
   console::MoveCursor(3, 3);
-  console::WriteVerbatim("\x1b[2J\x1b[31m\r\n\b\a\x1b]0;title\a");
+  console::WriteName("\x1b[2J\x1b[31m\r\n\b\a\x1b]0;title\a");
   FlushInto(model);
   ExpectShowsGrid(model);
   EXPECT_EQ(model.bells, 0);
@@ -702,6 +704,12 @@ TEST_F(RendererTest, GridScrollIsSentAsAScroll) {
       {"ScrollUp", [] { console::ScrollUp(0x07); }, 1},
       {"ScrollUp in colour", [] { console::ScrollUp(0x1E); }, 1},
       {"twice", [] { console::ScrollUp(0x07); console::ScrollUp(0x2A); }, 2},
+      // Every row scrolled away between two flushes: one screenful of scrolls shows it.
+      {"more times than the grid has rows",
+       [] {
+         for (int i = 0; i < kRows + 3; ++i) console::ScrollUp(i % 2 == 0 ? 0x1E : 0x07);
+       },
+       kRows},
       {"CR LF on the last row",
        [] {
          console::MoveCursor(20, 25);
@@ -753,7 +761,7 @@ TEST_F(RendererTest, NothingRepaintsOverAChildsOutput) {
   for (const std::string& call : sinkCalls) Feed(model, call);
   // The child prints on the terminal; then the program takes it back.
   Feed(model, "\x1b[0m\x1b[10;1Hchild output\r\n$ ");
-  console::ForgetTerminalContents();
+  console::KeepChildScreen();
   FlushInto(model);
   EXPECT_EQ(model.glyphs, 0);
   EXPECT_TRUE(SgrParameters(model).empty());
