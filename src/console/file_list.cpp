@@ -20,9 +20,6 @@ constexpr std::uint8_t kShade = 0xB1;
 constexpr int kWheelUp = 64;  // xterm's buttons for a notch of the wheel
 constexpr int kWheelDown = 65;
 
-host::FileName pickedName;
-int pickReadError = 0;  // errno of a directory the last PickFile could not read
-
 void DrawLine(const ListView& view, int line) {
   int index = view.model.top + line;
   bool highlighted = line == view.model.line;
@@ -209,26 +206,22 @@ PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows
   return result;
 }
 
-const host::FileName& PickedFileName() { return pickedName; }
-
-int PickFileReadError() { return pickReadError; }
-
-void PickFile(text::FixedText& destination, const char* mask, int visibleRows, int row, int column) {
-  pickedName = host::FileName{};
-  destination = text::FixedText{};
+FilePick PickFile(const char* mask, int visibleRows, int row, int column) {
+  FilePick pick;
   std::vector<host::FileName> names;
-  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles, pickReadError);
-  if (count == 0) return;
+  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles, pick.readError);
+  if (count == 0) return pick;
   names.resize(count);
 
   int picked = 0;
   if (RunFileList(names, visibleRows, row, column, picked) == PickResult::pick) {
     state.escPressed = false;
-    pickedName = names[static_cast<std::size_t>(picked)];
-    destination = text::LiteralText(pickedName.chars);
+    pick.name = names[static_cast<std::size_t>(picked)];
+    pick.shown = text::LiteralText(pick.name.chars);
   } else {
     state.escPressed = true;
   }
+  return pick;
 }
 
 }  // namespace console
