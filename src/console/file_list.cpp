@@ -160,6 +160,15 @@ PickResult HandleListEvent(ListView& view, const host::InputEvent& event) {
   return HandleListPress(view, event);
 }
 
+// The frame one column and one row outside the lines, the lines, and the cursor on the
+// highlight.
+void DrawList(const ListView& view) {
+  DrawFrame(FrameStyle::single, menuColors.listFrameFg, menuColors.listFrameBg, view.model.visibleRows + 2,
+            view.width + 2, view.lineColumn - 1, view.firstRow - 1);
+  DrawLines(view);
+  PointAtHighlight(view);
+}
+
 // The width of the list's lines: the widest name, cut to what the screen holds from the
 // list's column.
 int LineWidth(const std::vector<host::FileName>& names, int column) {
@@ -185,23 +194,7 @@ PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows
   view.lineColumn = column + 2;
   view.firstRow = row + 2;
 
-  Pen pen = SavePen();
-  CursorPlace place = SaveCursorPlace();
-  HideCursor();
-  DrawFrame(FrameStyle::single, menuColors.listFrameFg, menuColors.listFrameBg, visibleRows + 2,
-            view.width + 2, column + 1, row + 1);
-  DrawLines(view);
-  PointAtHighlight(view);
-  DetectMouse();
-  ShowMouse();
-
-  PickResult result = PickResult::none;
-  while (result == PickResult::none) result = HandleListEvent(view, WaitEvent());
-  RestorePen(pen);
-  RestoreCursorPlace(place);
-  RestoreCursor();
-  HideMouse();
-  menuColors.shadow = false;
+  PickResult result = RunPicker(view, DrawList, HandleListEvent);
   picked = view.model.top + view.model.line;
   return result;
 }
