@@ -21,9 +21,6 @@ constexpr std::uint8_t kShade = 0xB1;
 constexpr int kWheelUp = 64;  // xterm's buttons for a notch of the wheel
 constexpr int kWheelDown = 65;
 
-host::FileName pickedName;
-int pickReadError = 0;  // errno of a directory the last PickFile could not read
-
 void DrawLine(const ListView& view, int line) {
   int index = view.model.top + line;
   bool highlighted = line == view.model.line;
@@ -164,6 +161,15 @@ PickResult HandleListEvent(ListView& view, const host::InputEvent& event) {
   return HandleListPress(view, event);
 }
 
+// The frame one column and one row outside the lines, the lines, and the cursor on the
+// highlight.
+void DrawList(const ListView& view) {
+  DrawFrame(FrameStyle::single, menuColors.listFrameFg, menuColors.listFrameBg, view.model.visibleRows + 2,
+            view.width + 2, view.lineColumn - 1, view.firstRow - 1);
+  DrawLines(view);
+  PointAtHighlight(view);
+}
+
 // The width of the list's lines: the widest name, cut to what the screen holds from the
 // list's column.
 int LineWidth(const std::vector<host::FileName>& names, int column) {
@@ -189,47 +195,27 @@ PickResult RunFileList(const std::vector<host::FileName>& names, int visibleRows
   view.lineColumn = column + 2;
   view.firstRow = row + 2;
 
-  Pen pen = SavePen();
-  CursorPlace place = SaveCursorPlace();
-  HideCursor();
-  DrawFrame(FrameStyle::single, menuColors.listFrameFg, menuColors.listFrameBg, visibleRows + 2,
-            view.width + 2, column + 1, row + 1);
-  DrawLines(view);
-  PointAtHighlight(view);
-  DetectMouse();
-  ShowMouse();
-
-  PickResult result = PickResult::none;
-  while (result == PickResult::none) result = HandleListEvent(view, WaitEvent());
-  RestorePen(pen);
-  RestoreCursorPlace(place);
-  RestoreCursor();
-  HideMouse();
-  menuColors.shadow = false;
+  PickResult result = RunPicker(view, DrawList, HandleListEvent);
   picked = view.model.top + view.model.line;
   return result;
 }
 
-const host::FileName& PickedFileName() { return pickedName; }
-
-int PickFileReadError() { return pickReadError; }
-
-void PickFile(text::FixedText& destination, const char* mask, int visibleRows, int row, int column) {
-  pickedName = host::FileName{};
-  destination = text::FixedText{};
+FilePick PickFile(const char* mask, int visibleRows, int row, int column) {
+  FilePick pick;
   std::vector<host::FileName> names;
-  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles, pickReadError);
-  if (count == 0) return;
+  std::size_t count = host::SearchDirectory(mask, names, host::kMaxListedFiles, pick.readError);
+  if (count == 0) return pick;
   names.resize(count);
 
   int picked = 0;
   if (RunFileList(names, visibleRows, row, column, picked) == PickResult::pick) {
     state.escPressed = false;
-    pickedName = names[static_cast<std::size_t>(picked)];
-    destination = text::LiteralText(pickedName.chars);
+    pick.name = names[static_cast<std::size_t>(picked)];
+    pick.shown = text::LiteralText(pick.name.chars);
   } else {
     state.escPressed = true;
   }
+  return pick;
 }
 
 }  // namespace console

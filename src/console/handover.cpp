@@ -12,6 +12,7 @@
 #include "host/files.h"
 #include "host/process.h"
 #include "host/terminal.h"
+#include "host/write_all.h"
 
 namespace console {
 
@@ -71,7 +72,7 @@ void CloseAndExit(int exitCode) {
 
 void CloseWithMessage(const char* message, int exitCode) {
   host::RestoreTerminal();
-  host::WriteOutput(message, std::strlen(message));
+  host::WriteToTerminal(message, std::strlen(message));
   _exit(exitCode);
 }
 

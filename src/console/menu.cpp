@@ -181,22 +181,9 @@ int RunMenu(int count, int column, int row) {
   if (count > pending.count) count = pending.count;
   if (LayOutBar(pending.items, count, column, row) == 0) return 0;
 
-  Pen pen = SavePen();
-  CursorPlace place = SaveCursorPlace();
-  HideCursor();
   MenuBar bar{pending.items, count, 0};
   while (!IsShown(bar.items[bar.highlighted])) ++bar.highlighted;
-  DrawBar(bar);
-  DetectMouse();
-  ShowMouse();
-
-  PickResult result = PickResult::none;
-  while (result == PickResult::none) result = HandleMenuEvent(bar, WaitEvent());
-  RestorePen(pen);
-  RestoreCursorPlace(place);
-  RestoreCursor();
-  HideMouse();
-  menuColors.shadow = false;
+  PickResult result = RunPicker(bar, DrawBar, HandleMenuEvent);
   return result == PickResult::pick ? bar.items[bar.highlighted].number : 0;
 }
 

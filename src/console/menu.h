@@ -27,15 +27,17 @@ void AddMenuItem(int hotKey, const text::FixedText& label);
 // number, or 0 on ESC.
 int RunMenu(int count, int column, int row);
 
-// The framed list of the files that match the mask; destination gets the picked name, or the
-// empty text when the user cancels, nothing matches, or the directory cannot be read (nothing is
-// drawn then).
-void PickFile(text::FixedText& destination, const char* mask, int visibleRows, int row, int column);
+// What the file list gives back: the picked name as a text of the program (cut to what a
+// FixedText holds), the whole name as it is on disk, and the errno by which the mask's
+// directory could not be read. Both names are empty when the user cancels, nothing matches, or
+// the directory cannot be read (nothing is drawn then); readError is 0 when it was read.
+struct FilePick {
+  text::FixedText shown;
+  host::FileName name;
+  int readError = 0;
+};
 
-// The whole on-disk name of the last pick (a FixedText holds at most 128 characters of it);
-// empty after a cancel or when nothing matched.
-const host::FileName& PickedFileName();
-// The errno by which the last PickFile could not read the mask's directory, 0 when it read it.
-int PickFileReadError();
+// The framed list of the files that match the mask, from (column, row) in visibleRows lines.
+FilePick PickFile(const char* mask, int visibleRows, int row, int column);
 
 }  // namespace console

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "console/console_state.h"
+#include "console/keyboard.h"
 #include "console/menu.h"
+#include "console/mouse.h"
 #include "host/clock.h"
 #include "host/directory.h"
 
@@ -26,6 +28,30 @@ struct CursorPlace {
 };
 inline CursorPlace SaveCursorPlace() { return CursorPlace{state.cursorColumn, state.cursorRow}; }
 inline void RestoreCursorPlace(const CursorPlace& place) { MoveCursor(place.column, place.row); }
+
+// A picker's run, the same for the bar and the list: the pen and the cursor's place are saved
+// and the cursor hidden, the picker is drawn and the mouse shown, its events are handled until
+// one decides, then the pen, the cursor and its place are put back, the mouse is hidden and a
+// frame's shadow ends.
+template <typename Picker>
+PickResult RunPicker(Picker& picker, void (*draw)(const Picker&),
+                     PickResult (*handle)(Picker&, const host::InputEvent&)) {
+  Pen pen = SavePen();
+  CursorPlace place = SaveCursorPlace();
+  HideCursor();
+  draw(picker);
+  DetectMouse();
+  ShowMouse();
+
+  PickResult result = PickResult::none;
+  while (result == PickResult::none) result = handle(picker, WaitEvent());
+  RestorePen(pen);
+  RestoreCursorPlace(place);
+  RestoreCursor();
+  HideMouse();
+  menuColors.shadow = false;
+  return result;
+}
 
 // The bar menu: its items as RunMenu laid them out on one row, and the highlighted one.
 struct MenuBar {

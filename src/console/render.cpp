@@ -218,7 +218,7 @@ int LastDrawnRow() {
 void WritePending() {
   if (renderer.out.empty()) return;
   host::SetParkRow(LastDrawnRow(), renderer.terminalRows);
-  host::WriteOutput(renderer.out.data(), renderer.out.size());
+  host::WriteToTerminal(renderer.out.data(), renderer.out.size());
   renderer.out.clear();
 }
 
@@ -259,7 +259,7 @@ void SetPcPalette(bool pcPalette) {
 }
 
 void RenderQuestions(const char* bytes) {
-  host::WriteOutput(bytes, std::strlen(bytes));
+  host::WriteToTerminal(bytes, std::strlen(bytes));
   renderer.pen.known = false;
 }
 

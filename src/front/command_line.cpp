@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/screen_check.h"
-#include "host/files.h"
+#include "host/write_all.h"
 
 namespace front {
 
@@ -30,7 +30,7 @@ constexpr const char kUsage[] =
 
 constexpr const char kVersion[] = "kestro " KESTRO_VERSION "\n";
 
-bool WriteLine(int fd, const char* line) { return host::WriteAll(fd, line, std::strlen(line)); }
+bool WriteLine(int fd, const char* line) { return host::WriteAll(fd, line, std::strlen(line)) == 0; }
 
 CommandLineEnd EndWith(int fd, const char* line, int exitCode) {
   // A usage or version that cannot be written is a failed request, as for any tool.

@@ -46,10 +46,21 @@ constexpr const char* kForbiddenParts[] = {".COM", ".EXE", ".ZIP", ".SLC"};
 // Where PickWithMask puts the file list: its frame starts one column and one row further.
 constexpr int kListRow = 10;
 constexpr int kListColumn = 10;
+// The line under the list, and what it says while the list shows.
+constexpr int kPromptColumn = 10;
+constexpr int kPromptRow = 23;
+constexpr const char* kListPrompt = "Press ESC for No File";
 
 // In the file list's place when the mask's directory cannot be read: a frame as the list's,
-// the reason, and a wait for any key as when no file matched; a new main screen follows.
+// the reason, and a wait for any key as when no file matched; a new main screen follows. The
+// list's prompt below is blanked: here ESC is just one of the keys that go back.
 void ShowUnreadableDirectory(int readError) {
+  char blanks[32];  // the prompt's length in blanks, in the colours it was written in
+  const std::size_t promptLength = std::strlen(kListPrompt);
+  std::memset(blanks, ' ', promptLength);
+  blanks[promptLength] = '\0';
+  console::MoveCursor(kPromptColumn, kPromptRow);
+  console::WriteText(blanks);
   char reason[160];
   std::snprintf(reason, sizeof reason, "Directory cannot be read: %s", std::strerror(readError));
   const char* prompt = "Press any key for Menu";
@@ -116,12 +127,13 @@ void MaskMenu() {
 }
 
 void PickWithMask(const char* mask, int visibleRows, bool guard) {
-  console::MoveCursor(10, 23);
-  console::WriteText("Press ESC for No File");
-  console::PickFile(appState.selectedFile, mask, visibleRows, kListRow, kListColumn);
-  appState.pickedName = console::PickedFileName();
-  if (console::PickFileReadError() != 0) {
-    ShowUnreadableDirectory(console::PickFileReadError());
+  console::MoveCursor(kPromptColumn, kPromptRow);
+  console::WriteText(kListPrompt);
+  const console::FilePick pick = console::PickFile(mask, visibleRows, kListRow, kListColumn);
+  appState.selectedFile = pick.shown;
+  appState.pickedName = pick.name;
+  if (pick.readError != 0) {
+    ShowUnreadableDirectory(pick.readError);
     return;
   }
   if (guard && !ExtensionGuard()) return;

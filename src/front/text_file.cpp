@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "host/write_all.h"
 #include "text/ascii_case.h"
 
 namespace front {
@@ -198,7 +199,7 @@ int WriteTextLine(const text::FixedText& text, int limit, TextFile& file) {
   line[length] = static_cast<char>(kCarriageReturn);
   line[length + 1] = static_cast<char>(kLineFeed);
   const std::size_t count = length + 2;
-  if (!host::WriteAll(file.fd, line, count)) {
+  if (host::WriteAll(file.fd, line, count) != 0) {
     file.writeFailed = true;
     return 0;
   }

@@ -18,6 +18,7 @@
 
 #include "host/memory.h"
 #include "host/tool_search.h"
+#include "host/write_all.h"
 #include "text/ascii_case.h"
 
 extern char** environ;
@@ -107,17 +108,7 @@ bool WriteWholeFile(const std::string& path, const std::string& contents) {
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < contents.size()) {
-    const ssize_t wrote = write(fd, contents.data() + done, contents.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  const bool ok = WriteAll(fd, contents.data(), contents.size()) == 0;
   return close(fd) == 0 && ok;
 }
 

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "host/memory.h"
-#include "host/write_all.h"
 #include "text/ascii_case.h"
 
 namespace host {
@@ -156,10 +155,6 @@ long ReadChunk(int fd, unsigned char* buffer, std::size_t capacity) {
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
   }
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
-  return fd >= 0 && WriteFully(fd, bytes, count) == 0;
 }
 
 void CloseFile(int fd) {

@@ -35,10 +35,6 @@ bool EntryExists(const char* name);
 // Reads up to capacity bytes at fd's position; the count, 0 at the end, -1 on a read error.
 long ReadChunk(int fd, unsigned char* buffer, std::size_t capacity);
 
-// Writes all bytes through the one write loop (EINTR, short writes, EAGAIN); false when the
-// system refuses.
-bool WriteAll(int fd, const char* bytes, std::size_t count);
-
 void CloseFile(int fd);
 
 // A new, empty file ".<name>.XXXXXX" in the directory of path, with the mode a newly created

@@ -98,11 +98,11 @@ void OpenOwnOutput() {
   if (fd >= 0) ownOutputFd = fd;
 }
 
-// Writes to the terminal, waiting at most `stallMs` for it to take each next byte.
-bool WriteToTerminal(const char* bytes, std::size_t count, int stallMs) {
+// Writes to the terminal's descriptor, waiting at most `stallMs` for it to take each next byte.
+bool WriteTerminalWithin(const char* bytes, std::size_t count, int stallMs) {
   const int fd = ownOutputFd;
-  if (fd >= 0) return WriteWithin(fd, bytes, count, stallMs, 0) == 0;
-  return WriteWithin(kOutputFd, bytes, count, stallMs, kBlockingPiece) == 0;
+  if (fd >= 0) return WriteAll(fd, bytes, count, {stallMs, 0}) == 0;
+  return WriteAll(kOutputFd, bytes, count, {stallMs, kBlockingPiece}) == 0;
 }
 
 // A child may leave the shared open file of the terminal non-blocking.
@@ -147,7 +147,7 @@ struct Collected {
 };
 
 void WriteCollected(const Collected& collected) {
-  if (collected.length > 0) WriteOutput(collected.bytes, collected.length);
+  if (collected.length > 0) WriteToTerminal(collected.bytes, collected.length);
 }
 
 // The bytes that undo the steps, newest first (raw input has none: its settings are put back
@@ -199,7 +199,7 @@ void OnFatalSignal(int signalNumber) {
     int savedErrno = errno;
     char bytes[kResetCapacity];
     RestartOutput();
-    WriteToTerminal(bytes, ComposeEndReset(bytes, sizeof bytes), kHandlerStallMs);
+    WriteTerminalWithin(bytes, ComposeEndReset(bytes, sizeof bytes), kHandlerStallMs);
     ClearNonBlocking(kInputFd);
     ClearNonBlocking(kOutputFd);
     SetSettings(savedSettings);
@@ -230,7 +230,7 @@ void OnStop(int) {
   if (haveSavedSettings != 0) {
     char bytes[kResetCapacity];
     RestartOutput();
-    WriteToTerminal(bytes, ComposeStopReset(bytes, sizeof bytes), kHandlerStallMs);
+    WriteTerminalWithin(bytes, ComposeStopReset(bytes, sizeof bytes), kHandlerStallMs);
     SetSettings(savedSettings);
   }
   signal(SIGTSTP, SIG_DFL);
@@ -416,10 +416,10 @@ void RestoreTerminal() {
   }
 }
 
-bool WriteOutput(const char* bytes, std::size_t count) {
+bool WriteToTerminal(const char* bytes, std::size_t count) {
   if (outputSink == nullptr) OpenOwnOutput();
   bool written = outputSink != nullptr ? outputSink(bytes, count)
-                                       : WriteToTerminal(bytes, count, kWriteStallMs);
+                                       : WriteTerminalWithin(bytes, count, kWriteStallMs);
   if (!written) terminalLost = true;
   return written;
 }

@@ -61,9 +61,10 @@ void RestoreTerminal();
 // feed scrolls a fresh line in. Until it is first called, an end keeps the cursor where it is.
 void SetParkRow(int row, int rows);
 
-// Writes all bytes to the terminal. False when the terminal refuses them (EIO, EPIPE, ...):
-// the terminal then counts as lost.
-bool WriteOutput(const char* bytes, std::size_t count);
+// Writes all bytes to the terminal (or to the tests' sink in its place), waiting a few seconds
+// at most for it to take each next byte. False when the terminal refuses them (EIO, EPIPE, a
+// stall, ...): the terminal then counts as lost.
+bool WriteToTerminal(const char* bytes, std::size_t count);
 
 // Whether the terminal is gone: its input ended or hung up, or it refused output. Nobody can
 // answer any more; the next wait for input ends the program.

@@ -34,12 +34,15 @@ bool WaitForRoom(int fd, long long deadline) {
   }
 }
 
-int WriteLoop(int fd, const char* bytes, std::size_t count, int stallMs, std::size_t piece) {
-  const bool limited = stallMs >= 0;
-  long long deadline = limited ? MillisecondsNow() + stallMs : -1;
+}  // namespace
+
+int WriteAll(int fd, const char* bytes, std::size_t count, WriteLimit limit) {
+  if (fd < 0) return EBADF;
+  const bool limited = limit.stallMs >= 0;
+  long long deadline = limited ? MillisecondsNow() + limit.stallMs : -1;
   while (count > 0) {
-    if (piece > 0 && !WaitForRoom(fd, deadline)) return ETIMEDOUT;
-    const std::size_t chunk = piece > 0 && count > piece ? piece : count;
+    if (limit.piece > 0 && !WaitForRoom(fd, deadline)) return ETIMEDOUT;
+    const std::size_t chunk = limit.piece > 0 && count > limit.piece ? limit.piece : count;
     const ssize_t written = write(fd, bytes, chunk);
     if (written < 0) {
       const int error = errno;
@@ -54,17 +57,9 @@ int WriteLoop(int fd, const char* bytes, std::size_t count, int stallMs, std::si
     if (written == 0) return EIO;
     bytes += written;
     count -= static_cast<std::size_t>(written);
-    if (limited) deadline = MillisecondsNow() + stallMs;
+    if (limited) deadline = MillisecondsNow() + limit.stallMs;
   }
   return 0;
-}
-
-}  // namespace
-
-int WriteFully(int fd, const char* bytes, std::size_t count) { return WriteLoop(fd, bytes, count, -1, 0); }
-
-int WriteWithin(int fd, const char* bytes, std::size_t count, int stallMs, std::size_t piece) {
-  return WriteLoop(fd, bytes, count, stallMs < 0 ? 0 : stallMs, piece);
 }
 
 }  // namespace host

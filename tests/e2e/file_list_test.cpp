@@ -369,6 +369,10 @@ TEST_P(FileListUnreadableDirectory, ShowsWhyAtTheListsPlaceAndAnyKeyReturns) {
   EXPECT_EQ(CheckCells(session, 12, 12, Wide(reason), 11, 1), "");
   EXPECT_EQ(CheckCells(session, 12, 13, Wide("Press any key for Menu"), 11, 1), "");
   EXPECT_EQ(CheckCells(session, 11, 14, U"└" + rule + U"┘", 14, 1), "");
+  // The list's "Press ESC for No File" is gone from the row below: any key goes back here. The
+  // row is blank in the main screen's blue.
+  EXPECT_EQ(session.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(CheckCells(session, 1, 23, std::u32string(80, U' '), 15, 1), "");
   EXPECT_FALSE(session.ScreenContains("no file exists")) << session.ScreenText();
   if (c.escReturns) {
     session.SendKey(e2e::Key::Esc);

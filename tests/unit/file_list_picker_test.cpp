@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -395,13 +396,13 @@ TEST_F(PickFileTest, EndAndEnterPickTheNameOnTheLastLine) {
   Touch("beta.txt");
   Touch("other.dat");
   unit_input::StartScript(Typed({kEnd, "\r"}));
-  text::FixedText picked;
-  console::PickFile(picked, "*.txt", kLines, kListRow, kListColumn);
+  const console::FilePick pick = console::PickFile("*.txt", kLines, kListRow, kListColumn);
   EXPECT_FALSE(console::EscPressed());
-  const std::string name = picked.chars;
+  const std::string name = pick.shown.chars;
   // The names come in list order: End is on the second of the two.
   EXPECT_EQ(name, "beta.txt");
-  EXPECT_EQ(std::string(console::PickedFileName().chars), name);
+  EXPECT_EQ(std::string(pick.name.chars), name);
+  EXPECT_EQ(pick.readError, 0);
   EXPECT_EQ(unit_grid::Text(kLineColumn, kFirstLineRow + 1, 9), "beta.txt ");
   EXPECT_EQ(unit_input::script.ranOut, 0);
 }
@@ -409,20 +410,30 @@ TEST_F(PickFileTest, EndAndEnterPickTheNameOnTheLastLine) {
 TEST_F(PickFileTest, EscLeavesNothingPickedAndSaysSo) {
   Touch("alpha.txt");
   unit_input::StartScript(Typed({kEsc}));
-  text::FixedText picked = text::LiteralText("old");
-  console::PickFile(picked, "*.txt", kLines, kListRow, kListColumn);
+  const console::FilePick pick = console::PickFile("*.txt", kLines, kListRow, kListColumn);
   EXPECT_TRUE(console::EscPressed());
-  EXPECT_STREQ(picked.chars, "");
-  EXPECT_STREQ(console::PickedFileName().chars, "");
+  EXPECT_STREQ(pick.shown.chars, "");
+  EXPECT_STREQ(pick.name.chars, "");
   EXPECT_EQ(unit_input::script.ranOut, 0);
 }
 
 TEST_F(PickFileTest, NoMatchReadsNoInputAndDrawsNothing) {
   Touch("other.dat");
   unit_input::StartScript({});
-  text::FixedText picked = text::LiteralText("old");
-  console::PickFile(picked, "*.txt", kLines, kListRow, kListColumn);
-  EXPECT_STREQ(picked.chars, "");
+  const console::FilePick pick = console::PickFile("*.txt", kLines, kListRow, kListColumn);
+  EXPECT_STREQ(pick.shown.chars, "");
+  EXPECT_STREQ(pick.name.chars, "");
+  EXPECT_EQ(pick.readError, 0);
+  EXPECT_EQ(unit_input::script.ranOut, 0);
+  EXPECT_EQ(unit_grid::Text(kFrameColumn, kFrameRow, 9), std::string(9, ' '));
+}
+
+TEST_F(PickFileTest, AMissingDirectoryGivesItsErrorAndNoNames) {
+  unit_input::StartScript({});
+  const console::FilePick pick = console::PickFile("missing/*.txt", kLines, kListRow, kListColumn);
+  EXPECT_EQ(pick.readError, ENOENT);
+  EXPECT_STREQ(pick.shown.chars, "");
+  EXPECT_STREQ(pick.name.chars, "");
   EXPECT_EQ(unit_input::script.ranOut, 0);
   EXPECT_EQ(unit_grid::Text(kFrameColumn, kFrameRow, 9), std::string(9, ' '));
 }

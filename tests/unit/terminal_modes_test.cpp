@@ -122,7 +122,7 @@ TEST_F(TerminalModesTest, NothingMoreIsWrittenToATerminalThatRefusedOutput) {
   refusedCalls = 0;
   host::SetOutputSink(RefuseAndCount);
   host::SwitchMode(TerminalMode::hiddenCursor, true);
-  EXPECT_FALSE(host::WriteOutput("x", 1));
+  EXPECT_FALSE(host::WriteToTerminal("x", 1));
   ASSERT_TRUE(host::TerminalLost());
   host::RestoreTerminal();
   EXPECT_EQ(refusedCalls, 1);

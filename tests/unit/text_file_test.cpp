@@ -22,6 +22,7 @@
 
 #include "front/text_file.h"
 #include "host/files.h"
+#include "host/write_all.h"
 #include "temp_directory.h"
 #include "text/fixed_text.h"
 
@@ -567,13 +568,13 @@ TEST_F(TextFileTest, AFailedCommitIsReported) {
 TEST_F(TextFileTest, CommitRemovesTheTemporaryWhenTheFlushFails) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (full < 0) GTEST_SKIP() << "no device that is always full";
-  EXPECT_FALSE(host::WriteAll(full, "x", 1));
+  EXPECT_NE(host::WriteAll(full, "x", 1), 0);
 
   host::FileName temporary;
   const int fd = host::CreateTemporaryBeside("vorlix.cnf", temporary);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(std::string(temporary.chars).rfind(".vorlix.cnf.", 0), 0u) << temporary.chars;
-  ASSERT_TRUE(host::WriteAll(fd, "Ted\r\n", 5));
+  ASSERT_EQ(host::WriteAll(fd, "Ted\r\n", 5), 0);
   // A device cannot be flushed to disk, so the commit fails at its fsync.
   ASSERT_GE(dup2(full, fd), 0);
   close(full);

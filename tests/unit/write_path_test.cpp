@@ -16,7 +16,6 @@
 #include "console/render.h"
 #include "console/screen.h"
 #include "fresh_console.h"
-#include "host/files.h"
 #include "host/terminal.h"
 #include "host/write_all.h"
 
@@ -57,7 +56,7 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-TEST(WriteFully, RetriesOnAFullNonBlockingDescriptorUntilEverythingIsWritten) {
+TEST(WriteAll, RetriesOnAFullNonBlockingDescriptorUntilEverythingIsWritten) {
   Pipe pipe;
   ASSERT_GE(pipe.write, 0);
   ASSERT_EQ(fcntl(pipe.write, F_SETFL, fcntl(pipe.write, F_GETFL) | O_NONBLOCK), 0);
@@ -72,38 +71,38 @@ TEST(WriteFully, RetriesOnAFullNonBlockingDescriptorUntilEverythingIsWritten) {
       received.append(chunk, static_cast<std::size_t>(got));
     }
   });
-  EXPECT_EQ(host::WriteFully(pipe.write, sent.data(), sent.size()), 0);
+  EXPECT_EQ(host::WriteAll(pipe.write, sent.data(), sent.size()), 0);
   reader.join();
   EXPECT_EQ(received, sent);
 }
 
-TEST(WriteFully, ReportsEpipeWhenNobodyReads) {
+TEST(WriteAll, ReportsEpipeWhenNobodyReads) {
   NoPipeSignal quiet;
   Pipe pipe;
   ASSERT_GE(pipe.write, 0);
   close(pipe.read);
   pipe.read = -1;
-  EXPECT_EQ(host::WriteFully(pipe.write, "abc", 3), EPIPE);
-  EXPECT_FALSE(host::WriteAll(pipe.write, "abc", 3));
+  EXPECT_EQ(host::WriteAll(pipe.write, "abc", 3), EPIPE);
+  EXPECT_EQ(host::WriteAll(pipe.write, "abc", 3, {100, 256}), EPIPE);
 }
 
-TEST(WriteFully, ReportsEioOnAHungUpTerminal) {
+TEST(WriteAll, ReportsEioOnAHungUpTerminal) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   close(master);
-  EXPECT_EQ(host::WriteFully(slave, "abc", 3), EIO);
+  EXPECT_EQ(host::WriteAll(slave, "abc", 3), EIO);
   close(slave);
 }
 
-TEST(WriteFully, FilesGetEveryByte) {
+TEST(WriteAll, FilesGetEveryByte) {
   Pipe pipe;
   ASSERT_GE(pipe.write, 0);
-  EXPECT_TRUE(host::WriteAll(pipe.write, "line\r\n", 6));
+  EXPECT_EQ(host::WriteAll(pipe.write, "line\r\n", 6), 0);
   char back[8] = {};
   EXPECT_EQ(read(pipe.read, back, sizeof back), 6);
   EXPECT_STREQ(back, "line\r\n");
-  EXPECT_FALSE(host::WriteAll(-1, "x", 1));
+  EXPECT_EQ(host::WriteAll(-1, "x", 1), EBADF);
 }
 
 bool Refuse(const char*, std::size_t) { return false; }
@@ -111,10 +110,10 @@ bool Accept(const char*, std::size_t) { return true; }
 
 TEST(TerminalOutput, ARefusedWriteMarksTheTerminalLost) {
   host::SetOutputSink(Accept);
-  EXPECT_TRUE(host::WriteOutput("x", 1));
+  EXPECT_TRUE(host::WriteToTerminal("x", 1));
   EXPECT_FALSE(host::TerminalLost());
   host::SetOutputSink(Refuse);
-  EXPECT_FALSE(host::WriteOutput("x", 1));
+  EXPECT_FALSE(host::WriteToTerminal("x", 1));
   EXPECT_TRUE(host::TerminalLost());
   host::SetOutputSink(nullptr);
   EXPECT_FALSE(host::TerminalLost());

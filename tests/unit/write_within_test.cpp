@@ -45,9 +45,9 @@ const StallCase kStallCases[] = {
     {"NonBlockingStoppedTerminal", true, true},
 };
 
-class WriteWithin : public testing::TestWithParam<StallCase> {};
+class WriteAllWithin : public testing::TestWithParam<StallCase> {};
 
-TEST_P(WriteWithin, GivesUpAfterTheStall) {
+TEST_P(WriteAllWithin, GivesUpAfterTheStall) {
   const StallCase& c = GetParam();
   Pty pty;
   ASSERT_GE(pty.master, 0);
@@ -78,17 +78,17 @@ TEST_P(WriteWithin, GivesUpAfterTheStall) {
   }
   const std::string bytes(c.stoppedByXoff ? 1000 : 1 << 20, 'x');
   const auto start = Clock::now();
-  const int result = host::WriteWithin(fd, bytes.data(), bytes.size(), 100, c.nonBlocking ? 0 : 256);
+  const int result = host::WriteAll(fd, bytes.data(), bytes.size(), {100, c.nonBlocking ? 0u : 256u});
   const auto took = Clock::now() - start;
   if (c.nonBlocking) close(fd);
   EXPECT_EQ(result, ETIMEDOUT);
   EXPECT_LT(took, std::chrono::seconds(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(WritePath, WriteWithin, testing::ValuesIn(kStallCases),
+INSTANTIATE_TEST_SUITE_P(WritePath, WriteAllWithin, testing::ValuesIn(kStallCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WritePath, WriteWithinTakesEverythingATerminalReads) {
+TEST(WritePath, AWriteWithAStallTakesEverythingATerminalReads) {
   Pty pty;
   ASSERT_GE(pty.master, 0);
   termios settings{};
@@ -105,7 +105,7 @@ TEST(WritePath, WriteWithinTakesEverythingATerminalReads) {
       read += static_cast<std::size_t>(got);
     }
   });
-  EXPECT_EQ(host::WriteWithin(pty.slave, bytes.data(), bytes.size(), 2000, 256), 0);
+  EXPECT_EQ(host::WriteAll(pty.slave, bytes.data(), bytes.size(), {2000, 256}), 0);
   reader.join();
   EXPECT_EQ(read, bytes.size());
 }
