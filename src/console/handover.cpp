@@ -9,7 +9,6 @@
 #include "console/mouse.h"
 #include "console/render.h"
 #include "console/wait_loop.h"
-#include "host/files.h"
 #include "host/process.h"
 #include "host/terminal.h"
 #include "host/write_all.h"
