@@ -201,12 +201,27 @@ SpawnOptions Traced(const Options& options, const std::string& log, SpawnOptions
   return spawn;
 }
 
+bool OnlyQuestions(const std::string& bytes) {
+  constexpr char kDeviceAttributes[] = "\x1b[c";
+  const std::size_t tail = sizeof kDeviceAttributes - 1;
+  return bytes.size() >= tail && bytes.compare(bytes.size() - tail, tail, kDeviceAttributes) == 0 &&
+         bytes.find('H') == std::string::npos;
+}
+
 Opening OpenAndMoveHighlight(const SpawnOptions& spawn, PtySession& session) {
   Opening opening;
   opening.startUs = RealtimeUs();
+  opening.frameStartUs = opening.startUs;
   if (!Spawn(spawn, session)) return opening;
   opening.spawned = true;
   opening.frame = ReadBurst(session, kQuietMs, kLongWaitMs);
+  // On a terminal Kestro asks for its colours, the questions go out first in a write of their
+  // own, and the frame follows when the answers came or the wait for them ran out.
+  if (opening.frame.ok && OnlyQuestions(session.output.substr(opening.frame.offset, opening.frame.bytes))) {
+    opening.questions = opening.frame;
+    opening.frameStartUs = RealtimeUs();
+    opening.frame = ReadBurst(session, kQuietMs, kLongWaitMs);
+  }
   opening.frameUs = RealtimeUs();
   opening.items = ReadBurst(session, kQuietMs, kLongWaitMs);
   opening.itemsUs = RealtimeUs();

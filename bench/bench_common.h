@@ -135,9 +135,15 @@ SpawnOptions Traced(const Options& options, const std::string& log, SpawnOptions
 struct Opening {
   bool spawned = false;
   bool ok = false;
+  Burst questions;  // the colour questions asked before the first frame, when asked
   Burst frame, items, highlight;
   std::int64_t startUs = 0, frameUs = 0, itemsUs = 0, highlightUs = 0, highlightEndUs = 0;
+  std::int64_t frameStartUs = 0;  // after the questions, where they were asked; else startUs
 };
+
+// Whether a burst is the colour questions alone: terminal strings ended by the device
+// attributes request, with no cell of the screen.
+bool OnlyQuestions(const std::string& bytes);
 
 Opening OpenAndMoveHighlight(const SpawnOptions& spawn, PtySession& session);
 

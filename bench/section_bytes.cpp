@@ -122,13 +122,13 @@ WriteCounts CountWrites(const Options& options, const Fixture& fixture) {
   if (counts.traced && !ReadWriteCalls(fixture.traceLog, calls)) counts.traced = false;
   const bool traced = counts.traced;
   counts.firstFrame =
-      Tally(calls, traced, opening.startUs, opening.frameUs, session, opening.frame);
+      Tally(calls, traced, opening.frameStartUs, opening.frameUs, session, opening.frame);
   counts.menuItems =
       Tally(calls, traced, opening.frameUs, opening.itemsUs, session, opening.items);
   counts.highlightMove = Tally(calls, traced, opening.highlightUs, opening.highlightEndUs,
                                session, opening.highlight);
   counts.lineMove = Tally(calls, traced, lineUs, lineEndUs, session, line);
-  WriteFile(fixture.screen, traced ? TallyWrites(calls, opening.startUs, opening.itemsUs).data
+  WriteFile(fixture.screen, traced ? TallyWrites(calls, opening.frameStartUs, opening.itemsUs).data
                                    : counts.firstFrame.data + counts.menuItems.data);
 
   if (options.dialog.empty()) return counts;
@@ -248,7 +248,7 @@ ModeWrites CountModeWrites(const Options& options, const Fixture& fixture,
   std::vector<WriteCall> calls;
   if (counts.traced && !ReadWriteCalls(fixture.traceLog, calls)) counts.traced = false;
   counts.firstFrame =
-      Tally(calls, counts.traced, opening.startUs, opening.frameUs, session, opening.frame);
+      Tally(calls, counts.traced, opening.frameStartUs, opening.frameUs, session, opening.frame);
   counts.menuItems =
       Tally(calls, counts.traced, opening.frameUs, opening.itemsUs, session, opening.items);
   counts.highlightMove = Tally(calls, counts.traced, opening.highlightUs,
