@@ -2,6 +2,7 @@
 // questions and one that answers nothing, TERM=linux, LANG=C, a LANG whose locale is not
 // installed, and the first frame at four sizes against a floor that writes the same bytes.
 #include <string>
+#include <string_view>
 
 #include "sections.h"
 
@@ -19,19 +20,22 @@ struct ScreenRun {
   int answers = 0;           // questions answered
 };
 
-// What an xterm that shows direct colour answers to a capability asked by XTGETTCAP (the name
-// in hexadecimal): 256 colours for Co and colors, 8/8/8 for RGB; 0+r for a name it lacks.
-std::string CapabilityAnswer(const std::string& hexName) {
+// What the answering terminal says it shows: 256 colours, or direct colour besides.
+enum class Shows { nothing, colours256, direct };
+
+// What an xterm answers to a capability asked by XTGETTCAP (the name in hexadecimal): 256
+// colours for Co and colors, 8/8/8 for RGB where it shows direct colour; 0+r for a name it lacks.
+std::string CapabilityAnswer(const std::string& hexName, Shows shows) {
   std::string value;
   if (hexName == "436f" || hexName == "636f6c6f7273") value = "323536";
-  if (hexName == "524742") value = "382F382F38";
+  if (hexName == "524742" && shows == Shows::direct) value = "382F382F38";
   if (value.empty()) return "\x1bP0+r" + hexName + "\x1b\\";
   return "\x1bP1+r" + hexName + "=" + value + "\x1b\\";
 }
 
 // The answer to the question that starts at `at`, and where the question ends; empty when no
 // question this terminal answers starts there (`end` npos: one has begun but not ended yet).
-std::string AnswerAt(const std::string& output, std::size_t at, std::size_t& end) {
+std::string AnswerAt(const std::string& output, std::size_t at, std::size_t& end, Shows shows) {
   const auto starts = [&](const char* text) { return output.compare(at, std::string(text).size(), text) == 0; };
   if (starts("\x1bP+q")) {
     const std::size_t close = output.find("\x1b\\", at);
@@ -44,7 +48,7 @@ std::string AnswerAt(const std::string& output, std::size_t at, std::size_t& end
     std::string names = output.substr(at + 4, close - at - 4);
     for (std::size_t from = 0; from <= names.size();) {
       const std::size_t semicolon = names.find(';', from);
-      answer += CapabilityAnswer(names.substr(from, semicolon - from));
+      answer += CapabilityAnswer(names.substr(from, semicolon - from), shows);
       if (semicolon == std::string::npos) break;
       from = semicolon + 1;
     }
@@ -52,7 +56,8 @@ std::string AnswerAt(const std::string& output, std::size_t at, std::size_t& end
   }
   if (starts("\x1bP$qm\x1b\\")) {
     end = at + 7;
-    return "\x1bP1$r0;48:2::1:2:3m\x1b\\";
+    // A terminal without direct colour drops the colour it was given.
+    return shows == Shows::direct ? "\x1bP1$r0;48:2::1:2:3m\x1b\\" : "\x1bP1$r0m\x1b\\";
   }
   for (const char* attributes : {"\x1b[c", "\x1b[0c"}) {
     if (starts(attributes)) {
@@ -64,11 +69,11 @@ std::string AnswerAt(const std::string& output, std::size_t at, std::size_t& end
 }
 
 // Answers every question that arrived since `scanned`, in order, as an xterm would.
-void AnswerQuestions(PtySession& session, std::size_t& scanned, int& answered) {
+void AnswerQuestions(PtySession& session, std::size_t& scanned, int& answered, Shows shows) {
   for (std::size_t at = session.output.find('\x1b', scanned); at != std::string::npos;
        at = session.output.find('\x1b', at + 1)) {
     std::size_t end = 0;
-    const std::string answer = AnswerAt(session.output, at, end);
+    const std::string answer = AnswerAt(session.output, at, end, shows);
     if (answer.empty()) {
       // A question cut off at the end of what came so far is read again with the rest.
       if (end == std::string::npos || session.output.size() - at < 8) {
@@ -86,7 +91,7 @@ void AnswerQuestions(PtySession& session, std::size_t& scanned, int& answered) {
   scanned = session.output.size();
 }
 
-ScreenRun RunToCompleteScreen(const SpawnOptions& spawn, bool answers) {
+ScreenRun RunToCompleteScreen(const SpawnOptions& spawn, Shows answers) {
   ScreenRun run;
   PtySession session;
   if (!Spawn(spawn, session)) return run;
@@ -94,7 +99,7 @@ ScreenRun RunToCompleteScreen(const SpawnOptions& spawn, bool answers) {
   std::size_t scanned = 0;
   while (!session.closed && NowNs() < deadline) {
     ReadFor(session, 1);
-    if (answers) AnswerQuestions(session, scanned, run.answers);
+    if (answers != Shows::nothing) AnswerQuestions(session, scanned, run.answers, answers);
     if (session.chunks.empty()) continue;
     const std::int64_t lastNs = session.chunks.back().ns;
     if (Contains(session, kMenuMarker, 0) && NowNs() - lastNs >= kQuietMs * 1000000LL) {
@@ -129,17 +134,24 @@ ScreenRun RunToCompleteScreen(const SpawnOptions& spawn, bool answers) {
 struct ScreenCase {
   const char* name;
   std::vector<std::string> env;
-  bool answers;
+  Shows answers;
+  // The case it is held against (its own index for none): the same colours asked for nothing.
+  std::size_t likeFor;
 };
 
+// Each answering terminal is held against the terminal type that gives the same colours without
+// a question, so that the bytes compare like with like.
 const ScreenCase kScreenCases[] = {
-    {"TERM=xterm-256color (asks nothing)", {"TERM=xterm-256color"}, false},
-    {"TERM=xterm on a terminal that answers the colour questions", {"TERM=xterm"}, true},
-    {"TERM=xterm on a terminal that answers nothing", {"TERM=xterm"}, false},
-    {"TERM=linux", {"TERM=linux"}, false},
-    {"LANG=C", {"LANG=C", "LC_ALL=", "LC_CTYPE="}, false},
+    {"TERM=xterm-256color (asks nothing)", {"TERM=xterm-256color"}, Shows::nothing, 0},
+    {"TERM=xterm on a terminal that answers it shows 256 colours", {"TERM=xterm"}, Shows::colours256, 0},
+    {"TERM=xterm-256color with COLORTERM=truecolor (asks nothing)",
+     {"TERM=xterm-256color", "COLORTERM=truecolor"}, Shows::nothing, 2},
+    {"TERM=xterm on a terminal that answers it shows direct colour", {"TERM=xterm"}, Shows::direct, 2},
+    {"TERM=xterm on a terminal that answers nothing", {"TERM=xterm"}, Shows::nothing, 0},
+    {"TERM=linux", {"TERM=linux"}, Shows::nothing, 0},
+    {"LANG=C", {"LANG=C", "LC_ALL=", "LC_CTYPE="}, Shows::nothing, 0},
     {"a LANG whose locale is not installed (xx_YY.UTF-8)", {"LANG=xx_YY.UTF-8", "LC_ALL=", "LC_CTYPE="},
-     false},
+     Shows::nothing, 0},
 };
 
 struct ScreenFigures {
@@ -148,42 +160,57 @@ struct ScreenFigures {
   bool failed = false;
 };
 
+std::string ReferenceText(const ScreenFigures& like, const ScreenCase& likeCase) {
+  return Format("%.0f B, ", Median(like.bytes)) + Ms(Median(like.completeMs)) + " (" +
+         std::string(likeCase.name, std::string_view(likeCase.name).find(" (")) + ")";
+}
+
+// The answering terminal's first complete screen, held against the same colours asked for
+// nothing: within 5 % of its bytes.
+void AddAnsweringRow(const ScreenCase& screenCase, const ScreenFigures& f, const ScreenFigures& like,
+                     Report& report) {
+  const double bytes = Median(f.bytes);
+  const double likeBytes = Median(like.bytes);
+  const ScreenCase& likeCase = kScreenCases[screenCase.likeFor];
+  report.rows.push_back({std::string("First complete main screen, ") + screenCase.name,
+                         Format("%.0f B, ", bytes) + Ms(Median(f.completeMs)), ReferenceText(like, likeCase),
+                         Ratio(bytes, likeBytes), "≤ 1.05x the bytes of the same colours asked for nothing",
+                         YesNo(bytes <= 1.05 * likeBytes),
+                         std::to_string(f.answers) + " questions answered in the last run; the " +
+                             "bytes include the questions."});
+  Limit(report, bytes, 1.05 * likeBytes, "B");
+  if (f.answers == 0 && !f.failed) NotMeasured(report, "Kestro asked the answering terminal nothing it answers");
+}
+
 void AddScreenRows(const std::vector<ScreenFigures>& figures, Report& report) {
   const ScreenFigures& plain = figures[0];
   const double plainBytes = Median(plain.bytes);
-  const double plainMs = Median(plain.completeMs);
   const double plainFrameMs = Median(plain.firstFrameMs);
-  const std::string reference = Format("%.0f B, ", plainBytes) + Ms(plainMs) + " (TERM=xterm-256color)";
   for (std::size_t i = 1; i < figures.size(); ++i) {
     const ScreenCase& screenCase = kScreenCases[i];
     const ScreenFigures& f = figures[i];
+    const ScreenFigures& like = figures[screenCase.likeFor];
     const double bytes = Median(f.bytes);
-    const double completeMs = Median(f.completeMs);
-    const std::string figure = Format("%.0f B, ", bytes) + Ms(completeMs);
+    const std::string figure = Format("%.0f B, ", bytes) + Ms(Median(f.completeMs));
     const std::size_t firstRow = report.rows.size();
-    if (i == 1) {
-      const bool asked = f.answers > 0;
-      report.rows.push_back({std::string("First complete main screen, ") + screenCase.name, figure,
-                             reference, Ratio(bytes, plainBytes), "≤ 1.05x the bytes of TERM=xterm-256color",
-                             YesNo(bytes <= 1.05 * plainBytes),
-                             std::to_string(f.answers) + " questions answered in the last run; the " +
-                                 "bytes include the questions."});
-      Limit(report, bytes, 1.05 * plainBytes, "B");
-      if (!asked && !f.failed) NotMeasured(report, "Kestro asked the answering terminal nothing it answers");
-    } else if (i == 2) {
-      const double frameMs = Median(f.firstFrameMs);
-      report.rows.push_back({std::string("Start to first frame, ") + screenCase.name, Ms(frameMs),
-                             Ms(plainFrameMs) + " (TERM=xterm-256color, which asks nothing)",
-                             Ratio(frameMs, plainFrameMs), "—", "—",
-                             "What the wait for answers that never come costs: the first frame " +
-                                 std::string("goes out when the program's bound ends.")});
-      report.rows.push_back({std::string("Complete main screen, ") + screenCase.name, figure, reference,
-                             Ratio(bytes, plainBytes), "—", "—", ""});
+    if (screenCase.answers != Shows::nothing) {
+      AddAnsweringRow(screenCase, f, like, report);
+    } else if (screenCase.likeFor == i) {
+      continue;  // a reference of its own, shown in the rows held against it
     } else {
-      report.rows.push_back({std::string("Complete main screen, ") + screenCase.name, figure, reference,
-                             Ratio(bytes, plainBytes), "—", "—", ""});
+      if (std::string_view(screenCase.name).find("answers nothing") != std::string_view::npos) {
+        const double frameMs = Median(f.firstFrameMs);
+        report.rows.push_back({std::string("Start to first frame, ") + screenCase.name, Ms(frameMs),
+                               Ms(plainFrameMs) + " (TERM=xterm-256color, which asks nothing)",
+                               Ratio(frameMs, plainFrameMs), "—", "—",
+                               "What the wait for answers that never come costs: the first frame " +
+                                   std::string("goes out when the program's bound ends.")});
+      }
+      report.rows.push_back({std::string("Complete main screen, ") + screenCase.name, figure,
+                             ReferenceText(like, kScreenCases[screenCase.likeFor]), Ratio(bytes, plainBytes),
+                             "—", "—", ""});
     }
-    if (f.failed || plain.failed) {
+    if (f.failed || like.failed) {
       NotMeasuredSince(report, firstRow, "a start did not show the complete main screen");
     }
   }
@@ -296,9 +323,11 @@ void MeasureScreens(const Options& options, const Fixture& fixture, Report& repo
       "row names, " + std::to_string(plan.kept) + " rounds after " + std::to_string(plan.warmUps) +
       ", medians. The screen is complete once the menu's last item is there and the terminal has "
       "been quiet for " + std::to_string(kQuietMs) + " ms; its bytes are everything the terminal "
-      "received until then (the pty's side). The answering terminal answers as an xterm with "
-      "direct colour does (XTGETTCAP Co 256 and RGB, DECRQSS of SGR with the probe colour kept, "
-      "device attributes), each question as soon as the driver reads it.");
+      "received until then (the pty's side). The answering terminal answers as an xterm does, "
+      "each question in order as soon as the driver reads it: XTGETTCAP Co 256, RGB 8/8/8 where it "
+      "shows direct colour (else not known), DECRQSS of SGR with the probe colour kept where it "
+      "shows direct colour (else dropped), and the device attributes; each is held against the "
+      "terminal type that gives the same colours without a question.");
   MeasureSizes(options, fixture, report);
 }
 
