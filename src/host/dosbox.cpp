@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "host/memory.h"
 #include "host/tool_search.h"
@@ -156,14 +155,35 @@ constexpr const char* kBinfmtDirectory = "/proc/sys/fs/binfmt_misc";
 // An MZ executable's first two bytes as binfmt_misc shows a handler's magic.
 constexpr const char* kMzMagic = "4d5a";
 
+// A binfmt_misc entry is a few short lines; more than this is no entry of the kernel's.
+constexpr std::size_t kBinfmtEntryLimit = 4096;
+
 // Whether an enabled binfmt_misc handler takes DOS programs: MZ's magic, or the file's
-// extension (any case).
-bool HandlerTakes(const std::string& entry, const char* extension) {
-  std::ifstream in(entry);
-  std::string line;
+// extension (any case). Read with plain system calls: the C++ streams would bring their locale
+// machinery into every start of the program.
+}  // namespace
+
+bool BinfmtHandlerTakes(const std::string& entry, const char* extension) {
+  const int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string contents(kBinfmtEntryLimit, '\0');
+  std::size_t length = 0;
+  for (;;) {
+    const ssize_t got = read(fd, contents.data() + length, contents.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    length += static_cast<std::size_t>(got);
+    if (length == contents.size()) break;
+  }
+  close(fd);
+  contents.resize(length);
   bool enabled = false;
   bool takes = false;
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < contents.size();) {
+    std::size_t end = contents.find('\n', start);
+    if (end == std::string::npos) end = contents.size();
+    const std::string line = contents.substr(start, end - start);
+    start = end + 1;
     if (line == "enabled") enabled = true;
     if (line.rfind("magic ", 0) == 0 && line.compare(6, 4, kMzMagic) == 0) takes = true;
     if (line.rfind("extension .", 0) == 0 && *extension != '\0' &&
@@ -173,6 +193,8 @@ bool HandlerTakes(const std::string& entry, const char* extension) {
   }
   return enabled && takes;
 }
+
+namespace {
 
 // Whether DOSBox has ended; its exit is taken.
 bool Reaped(DosBoxRun& run) {
@@ -434,7 +456,7 @@ bool KernelMayStart(const char* path) {
         std::strcmp(entry->d_name, "status") == 0) {
       continue;
     }
-    matched = HandlerTakes(Joined(kBinfmtDirectory, entry->d_name), dot == nullptr ? "" : dot + 1);
+    matched = BinfmtHandlerTakes(Joined(kBinfmtDirectory, entry->d_name), dot == nullptr ? "" : dot + 1);
   }
   closedir(handlers);
   return matched;

@@ -90,6 +90,10 @@ std::string ReadDosBoxOutput(const std::string& directory, std::size_t limit);
 // programs, which is then used as it is).
 bool KernelMayStart(const char* path);
 
+// Whether the binfmt_misc entry at `entry` is enabled and takes DOS programs: MZ's magic, or
+// `extension` (without its dot, any case).
+bool BinfmtHandlerTakes(const std::string& entry, const char* extension);
+
 // Whether a display is there for DOSBox's window (DISPLAY or WAYLAND_DISPLAY set).
 bool DisplayAvailable();
 

@@ -90,6 +90,30 @@ TEST_F(DosProgramFile, ReadsTheFileItselfWithOrWithoutTheExecuteBit) {
   EXPECT_FALSE(host::IsDosProgram("MISSING.EXE"));
 }
 
+// A binfmt_misc entry as the kernel shows it: a handler counts only when it is enabled and
+// takes MZ's magic or the file's extension.
+TEST_F(DosProgramFile, BinfmtEntryTakesDosProgramsOnlyWhenEnabledForThem) {
+  struct Case {
+    const char* entry;
+    const char* extension;
+    bool takes;
+  };
+  const Case cases[] = {
+      {"enabled\ninterpreter /usr/bin/dosemu\nflags: \noffset 0\nmagic 4d5a\n", "COM", true},
+      {"disabled\ninterpreter /usr/bin/dosemu\nflags: \noffset 0\nmagic 4d5a\n", "EXE", false},
+      {"enabled\ninterpreter /usr/bin/wine\nflags: \nextension .exe\n", "EXE", true},
+      {"enabled\ninterpreter /usr/bin/wine\nflags: \nextension .exe\n", "COM", false},
+      {"enabled\ninterpreter /usr/bin/wine\nflags: \nextension .exe\n", "", false},
+      {"enabled\ninterpreter /usr/bin/qemu\nflags: OCF\noffset 0\nmagic 7f454c46\n", "EXE", false},
+      {"enabled\nmagic 4d5a", "EXE", true},  // no line end after the last line
+  };
+  for (const Case& c : cases) {
+    WriteFile("entry", c.entry);
+    EXPECT_EQ(host::BinfmtHandlerTakes("entry", c.extension), c.takes) << c.entry << " / " << c.extension;
+  }
+  EXPECT_FALSE(host::BinfmtHandlerTakes("no-such-entry", "EXE"));
+}
+
 TEST_F(DosProgramFile, ToolCommandNamesADosToolOfTheDirectory) {
   WriteFile("ted.com", std::string("\xb4\x09", 2));
   WriteFile("LIST.EXE", std::string("MZ\x90\x01", 4));
