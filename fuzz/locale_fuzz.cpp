@@ -58,17 +58,6 @@ void WriteWhole(const std::string& path, const std::vector<unsigned char>& bytes
   close(fd);
 }
 
-// The archive's hash of a name, as localedef computes it.
-std::uint32_t NameHash(const char* name) {
-  std::size_t length = std::strlen(name);
-  auto hash = static_cast<std::uint32_t>(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    hash = (hash << 9) | (hash >> 23);
-    hash += static_cast<std::uint32_t>(static_cast<signed char>(name[i]));
-  }
-  return hash != 0 ? hash : ~std::uint32_t{0};
-}
-
 std::uint32_t Word(const std::vector<unsigned char>& bytes, std::size_t at) {
   std::uint32_t value = 0;
   std::memcpy(&value, bytes.data() + at, sizeof value);
@@ -93,7 +82,7 @@ void AimFirstProbe(std::vector<unsigned char>& archive, const char* name) {
   const std::uint32_t tableOffset = Word(archive, 8);
   const std::uint32_t tableSize = Word(archive, 16);
   if (tableSize <= 2) return;
-  const std::uint32_t hash = NameHash(ArchiveName(name).c_str());
+  const std::uint32_t hash = host::ArchiveHash(ArchiveName(name).c_str());
   const std::uint64_t slot = tableOffset + std::uint64_t{hash % tableSize} * 12;
   if (slot + sizeof hash > archive.size()) return;
   std::memcpy(archive.data() + slot, &hash, sizeof hash);

@@ -131,15 +131,6 @@ bool CodeSetOfData(int fd, std::uint64_t base, std::uint64_t length, char* codeS
   return true;
 }
 
-std::uint32_t ArchiveHash(const char* name) {
-  std::size_t length = std::strlen(name);
-  auto hash = static_cast<std::uint32_t>(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    hash = (hash << 9) | (hash >> 23);
-    hash += static_cast<std::uint32_t>(static_cast<signed char>(name[i]));
-  }
-  return hash != 0 ? hash : ~std::uint32_t{0};
-}
 
 bool NameAt(int fd, std::uint32_t offset, const char* name) {
   char stored[kMaxName + 1] = {};
@@ -244,6 +235,16 @@ bool CodeSetFromDirectories(const char* directories, const char* variant, char* 
 }
 
 }  // namespace
+
+std::uint32_t ArchiveHash(const char* name) {
+  std::size_t length = std::strlen(name);
+  auto hash = static_cast<std::uint32_t>(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = (hash << 9) | (hash >> 23);
+    hash += static_cast<std::uint32_t>(static_cast<signed char>(name[i]));
+  }
+  return hash != 0 ? hash : ~std::uint32_t{0};
+}
 
 bool NormalizeCodeSet(const char* codeSet, std::size_t length, char* normalized, std::size_t capacity) {
   bool digitsOnly = true;

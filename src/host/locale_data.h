@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host {
 
@@ -33,5 +34,8 @@ bool InstalledLocaleCodeSet(const char* name, const LocalePlaces& places, char* 
 // case, digits kept, everything else dropped, and "iso" in front of digits alone ("UTF-8" gives
 // "utf8", "8859-1" gives "iso88591"). False when it does not fit.
 bool NormalizeCodeSet(const char* codeSet, std::size_t length, char* normalized, std::size_t capacity);
+
+// The archive's hash of a locale name, as localedef computes it to place the name.
+std::uint32_t ArchiveHash(const char* name);
 
 }  // namespace host
