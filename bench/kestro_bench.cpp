@@ -83,68 +83,56 @@ void PrintReport(const Report& report) {
   for (const std::string& note : report.notes) std::printf("- %s\n", note.c_str());
 }
 
+// The options that take a path or a word, by their names; `path` marks the paths.
+struct NamedOption {
+  const char* name;
+  std::string Options::*value;
+  bool path;
+};
+
+constexpr NamedOption kNamedOptions[] = {
+    {"--kestro", &Options::kestro, true},
+    {"--reference", &Options::reference, true},
+    {"--reference-shared", &Options::referenceShared, true},
+    {"--reference-terminfo", &Options::referenceTerminfo, true},
+    {"--reference-locale", &Options::referenceLocale, true},
+    {"--reference-answer", &Options::referenceAnswer, true},
+    {"--dialog", &Options::dialog, true},
+    {"--whiptail", &Options::whiptail, true},
+    {"--strace", &Options::strace, true},
+    {"--time", &Options::timeTool, true},
+    {"--work", &Options::work, true},
+    {"--only", &Options::only, false},
+};
+
 // Every program is started in a directory of its own: a path relative to the benchmark's own
 // directory is made absolute, and one that names no program ends the benchmark with the reason.
 bool MakeProgramsAbsolute(Options& options) {
-  struct Named {
-    const char* name;
-    std::string* path;
-  };
-  const Named programs[] = {
-      {"--kestro", &options.kestro},
-      {"--reference", &options.reference},
-      {"--reference-shared", &options.referenceShared},
-      {"--reference-terminfo", &options.referenceTerminfo},
-      {"--reference-locale", &options.referenceLocale},
-      {"--reference-answer", &options.referenceAnswer},
-      {"--dialog", &options.dialog},
-      {"--whiptail", &options.whiptail},
-      {"--strace", &options.strace},
-      {"--time", &options.timeTool},
-      {"--work", &options.work},
-  };
-  for (const Named& program : programs) {
-    if (program.path->empty()) continue;
-    char* resolved = realpath(program.path->c_str(), nullptr);
-    const bool isWork = program.path == &options.work;
+  for (const NamedOption& option : kNamedOptions) {
+    std::string& path = options.*option.value;
+    if (!option.path || path.empty()) continue;
+    char* resolved = realpath(path.c_str(), nullptr);
+    const bool isWork = option.value == &Options::work;
     if (resolved == nullptr || (!isWork && access(resolved, X_OK) != 0)) {
-      std::fprintf(stderr, "kestro_bench: %s %s: %s\n", program.name, program.path->c_str(),
+      std::fprintf(stderr, "kestro_bench: %s %s: %s\n", option.name, path.c_str(),
                    resolved == nullptr ? "no such file" : "not a program that can be run");
       std::free(resolved);
       return false;
     }
-    *program.path = resolved;
+    path = resolved;
     std::free(resolved);
   }
   return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-  struct Named {
-    const char* name;
-    std::string* value;
-  };
-  const Named named[] = {
-      {"--kestro", &options.kestro},
-      {"--reference", &options.reference},
-      {"--reference-shared", &options.referenceShared},
-      {"--reference-terminfo", &options.referenceTerminfo},
-      {"--reference-locale", &options.referenceLocale},
-      {"--reference-answer", &options.referenceAnswer},
-      {"--dialog", &options.dialog},
-      {"--whiptail", &options.whiptail},
-      {"--strace", &options.strace},
-      {"--time", &options.timeTool},
-      {"--work", &options.work},
-      {"--only", &options.only},
-  };
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const std::string value = argv[i + 1];
     bool known = false;
-    for (const Named& option : named) {
+    for (const NamedOption& option : kNamedOptions) {
       if (name != option.name) continue;
-      *option.value = value;
+      options.*option.value = value;
       known = true;
     }
     if (name == "--runs") {
