@@ -21,9 +21,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/terminal.h"
-
 #include "host/memory.h"
+#include "host/spawn_set_up.h"
+#include "host/terminal.h"
 
 extern char** environ;
 
@@ -262,26 +262,15 @@ ChildStatus StatusOf(const Job& job) {
 // it waits, in a process group of its own. When this program lends the terminal, the child
 // takes it itself before it runs, so that it never reads the terminal from the background.
 bool StartJob(const char* path, char* const* argv, Job& job) {
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
-    posix_spawnattr_destroy(&attributes);
-    return false;
-  }
   sigset_t defaults;
   sigemptyset(&defaults);
   for (int signalNumber :
        {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGCONT, SIGWINCH, SIGPIPE, SIGCHLD, SIGTTOU}) {
     sigaddset(&defaults, signalNumber);
   }
-  sigset_t noneBlocked;
-  sigemptyset(&noneBlocked);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  if (!PrepareOwnGroupSpawn(defaults, attributes, actions)) return false;
   if (job.terminalLent) posix_spawn_file_actions_addtcsetpgrp_np(&actions, kTerminalFd);
   pid_t child = 0;
   const int error = posix_spawn(&child, path, &actions, &attributes, argv, environ);
